@@ -1,0 +1,46 @@
+#include "engine/exploration_state.h"
+
+namespace zorvix {
+
+Extended StepFor(Extended half, Coord16 from, Coord16 to) noexcept
+{
+    const std::int32_t pixels = std::int32_t{to} - std::int32_t{from};
+    return (half * 2) / static_cast<Extended>(pixels);
+}
+
+void ComputeMainWindow(ExplorationState& s) noexcept
+{
+    s.Xmin = s.Pxc - s.dP;
+    s.Ymin = s.Pyc - s.dPy;
+    s.StepX = StepFor(s.dP, s.ViewX0, s.ViewX1);
+    s.StepY = StepFor(s.dPy, s.ViewY0, s.ViewY1);
+}
+
+void ResetToDefaults(ExplorationState& s) noexcept
+{
+    s = ExplorationState{};
+    s.Xo = 0;
+    s.Yo = 0;
+    s.PickerCenterX = 490;
+    s.PickerCenterY = 400;
+    s.ViewX0 = 0;
+    s.ViewX1 = 400;
+    s.ViewY0 = 300;
+    s.ViewY1 = 0;
+    s.Pxc = -0.75L;
+    s.Pyc = 0;
+    s.dP = 1.5L;
+    s.dPy = 1.5L;
+    ComputeMainWindow(s);
+    s.Nmax = 100;
+    s.ColorSpread = 340;
+    s.EscapeLimit = 4.0L;
+    s.FractalKind = 2;
+    s.FrameIndex = -1;
+    s.Started = 0;
+    s.ColorMode = 1;
+    s.RenderDone = 1;
+    s.FirstStartDone = 0;
+}
+
+}  // namespace zorvix

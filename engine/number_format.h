@@ -1,0 +1,17 @@
+#pragma once
+// The general number format of the parameter texts and the gallery captions.
+
+#include <string>
+#include <string_view>
+
+#include "engine/types.h"
+
+namespace zorvix {
+
+// value with at most `digits` significant digits: fixed notation for decimal
+// exponents -3 ... digits, scientific ("1.235E4", "1.234E-5") otherwise.
+// Zero and values below the normal extended range give "0". The separator is
+// the locale's decimal separator, passed in by the caller.
+[[nodiscard]] std::string FormatGeneral(Extended value, int digits, std::string_view separator);
+
+}  // namespace zorvix

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Installs what is missing on Debian 12, builds, then starts the program (run)
+# or runs every test (test), the second time under AddressSanitizer and
+# UndefinedBehaviorSanitizer as well.
+#
+#   bash scripts/setup.sh run
+#   bash scripts/setup.sh test
+set -euo pipefail
+
+mode=${1:-}
+case "$mode" in
+run | test) ;;
+*)
+    echo "usage: bash scripts/setup.sh run|test" >&2
+    exit 2
+    ;;
+esac
+
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+packages=(g++ make cmake qt6-base-dev libgtest-dev fonts-liberation)
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+    line="apt-get update && apt-get install -y ${missing[*]}"
+    if [[ $(id -u) -ne 0 ]]; then
+        echo "These packages are missing. Install them as root, then run this command again:"
+        echo "  $line"
+        exit 1
+    fi
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update
+    apt-get install -y "${missing[@]}"
+fi
+
+jobs=$(nproc)
+build() { # build-dir [cmake options...]
+    local dir=$1
+    shift
+    cmake -S "$top" -B "$top/$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+    cmake --build "$top/$dir" -j "$jobs"
+}
+
+if [[ $mode == run ]]; then
+    build build -DZORVIX_BUILD_TESTS=OFF
+    exec "$top/build/app/zorvix"
+fi
+
+build build
+(cd "$top/build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs")
+build build-sanitize -DZORVIX_SANITIZE=ON
+(cd "$top/build-sanitize" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs")

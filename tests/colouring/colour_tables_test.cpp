@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include "colouring/colouring_state.h"
+#include "colouring/real48.h"
+
+namespace zorvix {
+namespace {
+
+TEST(ColourTables, DoubleColorsRepeatsBasicColors)
+{
+    ColouringState c;
+    FillColorTables(c);
+    for (std::size_t k = 0; k < 15; ++k) {
+        EXPECT_EQ(c.DoubleColors[k], c.BasicColors[k]);
+        EXPECT_EQ(c.DoubleColors[k + 15], c.BasicColors[k]);
+    }
+}
+
+TEST(ColourTables, AltColorsDiffersOnlyInItsFirstEntries)
+{
+    ColouringState c;
+    FillColorTables(c);
+    EXPECT_EQ(c.BasicColors[0], 0x008080u);
+    EXPECT_EQ(c.BasicColors[1], 0x800080u);
+    EXPECT_EQ(c.BasicColors[14], 0xFFFFFFu);
+    EXPECT_EQ(c.AltColors[0], 0x00FFFFu);
+    EXPECT_EQ(c.AltColors[1], 0xFFFFFFu);
+    EXPECT_EQ(c.AltColors[2], 0x0000FFu);
+    EXPECT_EQ(c.AltColors[3], 0x008000u);
+    EXPECT_EQ(c.AltColors[5], 0xC0C0C0u);
+    for (std::size_t k = 0; k < 15; ++k) {
+        const bool differs = k <= 3 || k == 5;
+        EXPECT_EQ(c.AltColors[k] != c.BasicColors[k], differs) << k;
+    }
+}
+
+struct Real48Case {
+    const char* name;
+    Extended drawn;
+    Extended held;
+};
+
+void PrintTo(const Real48Case& c, std::ostream* os) { *os << c.name; }
+
+class Real48Rounding : public testing::TestWithParam<Real48Case> {};
+
+TEST_P(Real48Rounding, KeepsFortySignificantBits)
+{
+    EXPECT_EQ(Real48(GetParam().drawn).value(), GetParam().held) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Real48Rounding,
+    testing::Values(
+        Real48Case{"a multiple of 2^-32 is exact", 0x1.23456789p-1L, 0x1.23456789p-1L},
+        Real48Case{"below half a unit rounds down", 0.5L + 0x1p-42L, 0.5L},
+        // Ties to even would keep 0.5: the halfway case rounds away from zero.
+        Real48Case{"a half unit rounds up", 0.5L + 0x1p-41L, 0.5L + 0x1p-40L},
+        Real48Case{"above half a unit rounds up", 0.75L + 0x1p-41L + 0x1p-60L, 0.75L + 0x1p-40L},
+        Real48Case{"the carry can raise the exponent", 1.0L - 0x1p-42L, 1.0L},
+        Real48Case{"small values round at the same relative place", 0x1p-30L * (1 + 0x1p-40L), 0x1p-30L * (1 + 0x1p-39L)},
+        Real48Case{"zero", 0, 0}));
+
+}  // namespace
+}  // namespace zorvix
