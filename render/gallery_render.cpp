@@ -1,0 +1,92 @@
+#include "render/gallery_render.h"
+
+#include <QPainter>
+
+#include "engine/escape.h"
+#include "render/surface.h"
+
+namespace zorvix {
+
+FrameGeometry FrameAt(std::int32_t frameIndex) noexcept
+{
+    FrameGeometry g{};
+    g.m = frameIndex % 2;
+    g.d = frameIndex / 2;
+    g.X0 = static_cast<Coord16>(205 * g.m);
+    g.X1 = static_cast<Coord16>(g.X0 + 200);
+    g.Y1 = static_cast<Coord16>(185 * g.d);
+    g.Y0 = static_cast<Coord16>(g.Y1 + 150);
+    return g;
+}
+
+QImage NewGalleryPicture()
+{
+    QImage picture(GalleryWidth, GalleryHeight, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    return picture;
+}
+
+void WhitenGallery(QImage& picture)
+{
+    picture.fill(Qt::white);
+}
+
+namespace {
+
+void RenderFrameColumn(ExplorationState& s, ColouringState& c, PaletteSwitches boxes, QImage& picture)
+{
+    const Extended cre = PixelToPlane(s.CurX, s.FrameX0, s.FrameStepX, s.Xmin);
+    s.CurY = s.FrameY0;
+    for (int row = 0; row <= 150; ++row, --s.CurY) {
+        const Extended cim = PixelToPlane(s.CurY, s.FrameY0, s.FrameStepY, s.Ymin);
+        SetPixelClipped(picture, s.CurX, s.CurY, PixelColor(s, c, boxes, EscapeCount(s, cre, cim)));
+    }
+}
+
+}  // namespace
+
+void RunGalleryRender(ExplorationState& s, ColouringState& c, PaletteSwitches boxes, QImage& picture)
+{
+    const FrameGeometry g = FrameAt(s.FrameIndex);
+    s.FrameX0 = g.X0;
+    s.FrameX1 = g.X1;
+    s.FrameY1 = g.Y1;
+    s.FrameY0 = g.Y0;
+    s.Xmin = s.Pxc - s.dP;
+    s.Ymin = s.Pyc - s.dPy;
+    s.FrameStepX = StepFor(s.dP, s.FrameX0, s.FrameX1);
+    s.FrameStepY = StepFor(s.dPy, s.FrameY0, s.FrameY1);
+    s.CurX = s.FrameX0;
+    for (int column = 0; column <= 200; ++column, ++s.CurX)
+        RenderFrameColumn(s, c, boxes, picture);
+}
+
+std::vector<CaptionText> FrameCaptions(const ExplorationState& s, const std::string& separator)
+{
+    const FrameGeometry g = FrameAt(s.FrameIndex);
+    const int left = 205 * g.m;
+    const int top = 185 * g.d;
+    const auto real = [&separator](Extended v) { return FormatNumber(v, 3, separator); };
+    return {
+        {left, top + 155, QStringLiteral("K=%1;").arg(s.FractalKind)},
+        {left + 30, top + 155, QStringLiteral("Nmax=%1;").arg(s.Nmax)},
+        {left + 106, top + 155, QStringLiteral("Xo=") + real(s.Xo) + QLatin1Char(';')},
+        {left + 156, top + 155, QStringLiteral("Yo=") + real(s.Yo)},
+        {left, top + 170, QStringLiteral("Pxc=") + real(s.Pxc) + QLatin1Char(';')},
+        {left + 60, top + 170, QStringLiteral(" Pyc=") + real(s.Pyc) + QLatin1Char(';')},
+        {left + 130, top + 170, QStringLiteral(" dP=") + real(s.dP)},
+    };
+}
+
+void DrawFrameCaptions(QImage& picture, const ExplorationState& s, const QFont& font, const std::string& separator)
+{
+    const FrameGeometry g = FrameAt(s.FrameIndex);
+    QPainter p(&picture);
+    p.fillRect(QRect(205 * g.m, 185 * g.d + 152, 201, 33), Qt::white);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    for (const CaptionText& t : FrameCaptions(s, separator))
+        TextOut(p, t.x, t.y, t.text, Qt::white);
+}
+
+}  // namespace zorvix

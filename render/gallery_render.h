@@ -1,0 +1,51 @@
+#pragma once
+// The frame gallery: a 405 x 555 picture holding up to six thumbnails of the
+// main view, at half its resolution, each with two caption lines.
+
+#include <QFont>
+#include <QImage>
+#include <string>
+#include <vector>
+
+#include "colouring/pixel_color.h"
+#include "engine/exploration_state.h"
+
+namespace zorvix {
+
+inline constexpr int GalleryWidth = 405;
+inline constexpr int GalleryHeight = 555;
+
+// Where frame `index` (selector value - 2, -1 ... 5) lies. m takes the sign of
+// the index and d is truncated toward zero; the columns wrap modulo 65536, so
+// index -1 lies at columns 65331 ... 65531, wholly outside the picture.
+struct FrameGeometry {
+    std::int32_t m;
+    std::int32_t d;
+    Coord16 X0, X1;  // left and right column
+    Coord16 Y0, Y1;  // bottom and top row
+};
+[[nodiscard]] FrameGeometry FrameAt(std::int32_t frameIndex) noexcept;
+
+// A white 405 x 555 picture, 24 bits per pixel.
+[[nodiscard]] QImage NewGalleryPicture();
+
+// Whitens the whole picture.
+void WhitenGallery(QImage& picture);
+
+// Renders the state into the frame given by FrameIndex with the shuffles,
+// band widths and factors of the last main render. Writes the frame rectangle,
+// Xmin, Ymin, FrameStepX, FrameStepY and leaves CurX/CurY one past the frame.
+// Lets no events run.
+void RunGalleryRender(ExplorationState& s, ColouringState& c, PaletteSwitches boxes, QImage& picture);
+
+// The seven caption texts of a frame, in drawing order, with their top-left points.
+struct CaptionText {
+    int x, y;
+    QString text;
+};
+[[nodiscard]] std::vector<CaptionText> FrameCaptions(const ExplorationState& s, const std::string& separator);
+
+// Wipes the frame's caption strip white, then writes its captions in black on white.
+void DrawFrameCaptions(QImage& picture, const ExplorationState& s, const QFont& font, const std::string& separator);
+
+}  // namespace zorvix

@@ -1,0 +1,35 @@
+#pragma once
+// The main-view render: window, shuffles, picker and texts, factors, then every
+// pixel of the 401 x 301 view, column by column from the left, each column from
+// the bottom row up.
+
+#include "colouring/pixel_color.h"
+#include "colouring/random_source.h"
+#include "engine/exploration_state.h"
+
+namespace zorvix {
+
+// What the render needs from the window that shows it.
+class MainRenderHost {
+public:
+    virtual ~MainRenderHost() = default;
+    // The start-value disc with its z0 dot, on the window's own surface.
+    virtual void DrawPicker(const ExplorationState& s) = 0;
+    // The five parameter texts beside the view.
+    virtual void DrawParameterTexts(const ExplorationState& s) = 0;
+    // Sets a pixel of the view; positions outside the 400 x 300 surface are dropped.
+    virtual void SetViewPixel(Coord16 x, Coord16 y, Colour c) = 0;
+    // The colour check boxes as they are now.
+    [[nodiscard]] virtual PaletteSwitches Palette() = 0;
+    // Runs all pending window events; true once the program is terminating.
+    [[nodiscard]] virtual bool PumpEvents() = 0;
+};
+
+// Everything is read from the state at the moment of use, so handlers run by
+// the pump (with Nmax above 100) take effect from the next pixel. Only the
+// remaining column and row counts and the column's cre are private; the pixel
+// position is the shared CurX/CurY, so after a nested render this one carries
+// on from where that one left them.
+void RunMainRender(ExplorationState& s, ColouringState& c, RandomSource& random, MainRenderHost& host);
+
+}  // namespace zorvix

@@ -1,1 +1,0 @@
-// The main-view and gallery renders.

@@ -1,0 +1,85 @@
+#include "ui/form_widgets.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace zorvix {
+
+TPictureWidget::TPictureWidget(QWidget* parent, QSize size, const QColor& fill)
+    : QWidget(parent), m_surface(size, QImage::Format_RGB32)
+{
+    m_surface.fill(fill);
+    setFixedSize(size);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TPictureWidget::paintEvent(QPaintEvent* e)
+{
+    QPainter(this).drawImage(e->rect(), m_surface, e->rect());
+}
+
+void TPictureWidget::mousePressEvent(QMouseEvent* e)
+{
+    if (m_mouseDown) {
+        const QPoint p = e->position().toPoint();
+        m_mouseDown(p.x(), p.y());
+    }
+}
+
+QFrame* MakeBevel(QWidget* parent, const char* name, QRect geometry, BevelKind kind)
+{
+    auto* bevel = new QFrame(parent);
+    bevel->setObjectName(QString::fromLatin1(name));
+    bevel->setGeometry(geometry);
+    switch (kind) {
+    case BevelKind::LoweredBox:
+        bevel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        break;
+    case BevelKind::LoweredFrame:
+        bevel->setFrameStyle(QFrame::Box | QFrame::Sunken);
+        break;
+    case BevelKind::RaisedFrame:
+        bevel->setFrameStyle(QFrame::Box | QFrame::Raised);
+        break;
+    }
+    bevel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return bevel;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, QRect geometry, const QString& text, const QFont& font)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setGeometry(geometry);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+QFont PixelFont(const QString& family, int pixels, bool bold)
+{
+    QFont font(family);
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+QFont SansFont(int pixels, bool bold)
+{
+    return PixelFont(QStringLiteral("Liberation Sans"), pixels, bold);
+}
+
+QFont SerifFont(int pixels)
+{
+    return PixelFont(QStringLiteral("Liberation Serif"), pixels);
+}
+
+void PaintBackground(QWidget* widget, const QColor& colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+}  // namespace zorvix

@@ -1,0 +1,45 @@
+#pragma once
+// The widgets of the main window that own a picture and only show it.
+
+#include <QFrame>
+#include <QImage>
+#include <QLabel>
+#include <QWidget>
+#include <functional>
+
+namespace zorvix {
+
+// A widget that owns one picture, blits it and reports mouse presses in its
+// own pixel coordinates.
+class TPictureWidget : public QWidget {
+    Q_OBJECT
+public:
+    TPictureWidget(QWidget* parent, QSize size, const QColor& fill);
+
+    [[nodiscard]] QImage& Surface() noexcept { return m_surface; }
+    [[nodiscard]] const QImage& Surface() const noexcept { return m_surface; }
+    void SetMouseDown(std::function<void(int x, int y)> handler) { m_mouseDown = std::move(handler); }
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+
+private:
+    QImage m_surface;
+    std::function<void(int, int)> m_mouseDown;
+};
+
+enum class BevelKind { LoweredBox, LoweredFrame, RaisedFrame };
+
+[[nodiscard]] QFrame* MakeBevel(QWidget* parent, const char* name, QRect geometry, BevelKind kind);
+[[nodiscard]] QLabel* MakeLabel(QWidget* parent, const char* name, QRect geometry, const QString& text, const QFont& font);
+
+// A font given as character height in pixels.
+[[nodiscard]] QFont PixelFont(const QString& family, int pixels, bool bold = false);
+[[nodiscard]] QFont SansFont(int pixels, bool bold = false);   // stands in for MS Sans Serif
+[[nodiscard]] QFont SerifFont(int pixels);                     // stands in for Times New Roman
+
+// Fills a widget's background with a colour of its own.
+void PaintBackground(QWidget* widget, const QColor& colour);
+
+}  // namespace zorvix
