@@ -40,28 +40,27 @@ void DrawPicker(QImage& surface, const ExplorationState& s, const QColor& light)
     p.drawEllipse(dot.adjusted(0, 0, -1, -1));
 }
 
+std::vector<ParameterText> ParameterTexts(const ExplorationState& s, const std::string& separator)
+{
+    const auto number = [&separator](Extended v) { return FormatNumber(v, 4, separator); };
+    return {
+        {454, 474, QStringLiteral(" Xo =            "), QStringLiteral(" Xo = ") + number(s.Xo)},
+        {454, 494, QStringLiteral(" Yo =            "), QStringLiteral(" Yo = ") + number(s.Yo)},
+        {54, 454, QStringLiteral(" dp =                      "), QStringLiteral(" Pxc = ") + number(s.Pxc)},
+        {54, 474, QStringLiteral(" dp =                      "), QStringLiteral(" Pyc = ") + number(s.Pyc)},
+        {56, 520, QStringLiteral(" d P =                   "), QStringLiteral(" d P = ") + number(s.dP)},
+    };
+}
+
 void DrawParameterTexts(QImage& surface, const ExplorationState& s, const QFont& font,
                         const std::string& separator)
 {
-    struct Text {
-        int x, y;
-        const char* blank;
-        const char* label;
-        Extended value;
-    };
-    const Text texts[] = {
-        {454, 474, " Xo =            ", " Xo = ", s.Xo},
-        {454, 494, " Yo =            ", " Yo = ", s.Yo},
-        {54, 454, " dp =                      ", " Pxc = ", s.Pxc},
-        {54, 474, " dp =                      ", " Pyc = ", s.Pyc},
-        {56, 520, " d P =                   ", " d P = ", s.dP},
-    };
     QPainter p(&surface);
     p.setFont(font);
     p.setPen(Qt::black);
-    for (const Text& t : texts) {
-        TextOut(p, t.x, t.y, QString::fromLatin1(t.blank), Qt::white);
-        TextOut(p, t.x, t.y, QString::fromLatin1(t.label) + FormatNumber(t.value, 4, separator), Qt::white);
+    for (const ParameterText& t : ParameterTexts(s, separator)) {
+        TextOut(p, t.x, t.y, t.blank, Qt::white);
+        TextOut(p, t.x, t.y, t.text, Qt::white);
     }
 }
 

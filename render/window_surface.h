@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QRect>
 #include <string>
+#include <vector>
 
 #include "engine/exploration_state.h"
 
@@ -25,7 +26,15 @@ namespace zorvix {
 // The disc in the light edge colour with a black outline, then the red dot.
 void DrawPicker(QImage& surface, const ExplorationState& s, const QColor& light);
 
-// Xo, Yo, Pxc, Pyc and dP, 4 significant digits, each over its blanking text.
+// Xo, Yo, Pxc, Pyc and dP, 4 significant digits, each written over its
+// blanking text at the same top-left point.
+struct ParameterText {
+    int x, y;
+    QString blank;
+    QString text;
+};
+[[nodiscard]] std::vector<ParameterText> ParameterTexts(const ExplorationState& s, const std::string& separator);
+
 void DrawParameterTexts(QImage& surface, const ExplorationState& s, const QFont& font,
                         const std::string& separator);
 

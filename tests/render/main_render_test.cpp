@@ -1,1 +1,202 @@
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/escape.h"
+#include "render/main_render.h"
+#include "render/window_surface.h"
+
+namespace zorvix {
+namespace {
+
+// A generator that logs every draw into a shared log.
+class LoggingRandom final : public RandomSource {
+public:
+    explicit LoggingRandom(std::vector<std::string>& log) : m_log(log) {}
+    std::int32_t NextInt(std::int32_t n) override
+    {
+        m_log.push_back("int");
+        return n / 2;
+    }
+    Extended NextReal() override
+    {
+        m_log.push_back("real");
+        return 0.25L;
+    }
+
+private:
+    std::vector<std::string>& m_log;
+};
+
+struct Pixel {
+    Coord16 x, y;
+    Colour c;
+};
+
+// Records what the render does; `onPump` runs inside the n-th pump.
+class RecordingHost final : public MainRenderHost {
+public:
+    explicit RecordingHost(std::vector<std::string>& log) : m_log(log) {}
+    std::vector<Pixel> pixels;
+    int pumps = 0;
+    bool renderDoneSeenSet = false;
+    const ExplorationState* state = nullptr;
+    std::function<bool(int pump)> onPump;  // returns "terminating"
+
+    void DrawPicker(const ExplorationState& s) override { m_log.push_back("picker Xmin=" + std::to_string(double(s.Xmin))); }
+    void DrawParameterTexts(const ExplorationState&) override { m_log.push_back("texts"); }
+    void SetViewPixel(Coord16 x, Coord16 y, Colour c) override
+    {
+        if (state && state->RenderDone)
+            renderDoneSeenSet = true;
+        pixels.push_back({x, y, c});
+    }
+    PaletteSwitches Palette() override { return {}; }
+    bool PumpEvents() override
+    {
+        ++pumps;
+        return onPump ? onPump(pumps) : false;
+    }
+
+private:
+    std::vector<std::string>& m_log;
+};
+
+struct Fixture {
+    std::vector<std::string> log;
+    ExplorationState s;
+    ColouringState c;
+    LoggingRandom random{log};
+    RecordingHost host{log};
+    Fixture()
+    {
+        ResetToDefaults(s);
+        FillColorTables(c);
+        s.Pxc = 0.25L;  // the render must recompute the window from the centre
+        host.state = &s;
+    }
+    void Render() { RunMainRender(s, c, random, host); }
+};
+
+TEST(MainRender, StepsRunInTheirOrder)
+{
+    Fixture f;
+    f.Render();
+    std::vector<std::string> expected(43, "int");
+    expected.push_back("picker Xmin=" + std::to_string(double(0.25L - 1.5L)));
+    expected.push_back("texts");
+    expected.insert(expected.end(), 3, "real");
+    EXPECT_EQ(f.log, expected);
+    EXPECT_EQ(f.s.RenderDone, 1);
+    EXPECT_FALSE(f.host.renderDoneSeenSet) << "RenderDone is 0 during the pixel loop";
+}
+
+TEST(MainRender, VisitsColumnsFromTheLeftAndRowsFromTheBottom)
+{
+    Fixture f;
+    f.Render();
+    ASSERT_EQ(f.host.pixels.size(), 401u * 301u);
+    EXPECT_EQ(f.host.pixels.front().x, 0);
+    EXPECT_EQ(f.host.pixels.front().y, 300);
+    EXPECT_EQ(f.host.pixels[300].y, 0);
+    EXPECT_EQ(f.host.pixels[301].x, 1);
+    EXPECT_EQ(f.host.pixels[301].y, 300);
+    EXPECT_EQ(f.host.pixels.back().x, 400);
+    EXPECT_EQ(f.host.pixels.back().y, 0);
+    EXPECT_EQ(f.s.CurX, 401);
+    EXPECT_EQ(f.s.CurY, 65535) << "the row position wraps";
+    EXPECT_EQ(f.host.pumps, 0) << "at Nmax 100 no events run";
+}
+
+TEST(MainRender, ColoursEveryPixelFromItsEscapeCount)
+{
+    Fixture f;
+    f.Render();
+    ColouringState c = f.c;
+    for (const Pixel& p : f.host.pixels) {
+        const PlanePoint point = PixelToPoint(p.x, p.y, MainViewMapping(f.s));
+        ASSERT_EQ(p.c, PixelColor(f.s, c, {}, EscapeCount(f.s, point.re, point.im))) << p.x << "," << p.y;
+    }
+}
+
+TEST(MainRender, AboveALimitOf100EventsRunAfterEveryPixel)
+{
+    Fixture f;
+    f.s.Nmax = 133;
+    f.Render();
+    EXPECT_EQ(f.host.pumps, 401 * 301);
+}
+
+TEST(MainRender, ALimitChangedDuringTheRenderAppliesFromTheNextPixel)
+{
+    Fixture f;
+    f.s.Nmax = 133;
+    f.host.onPump = [&f](int) {
+        f.s.Nmax = 100;  // the pump test itself reads the new value
+        return false;
+    };
+    f.Render();
+    EXPECT_EQ(f.host.pumps, 1);
+    EXPECT_EQ(f.host.pixels.size(), 401u * 301u);
+}
+
+TEST(MainRender, TerminatingEndsTheRenderAfterThePixelInHand)
+{
+    Fixture f;
+    f.s.Nmax = 133;
+    f.host.onPump = [](int pump) { return pump == 5; };
+    f.Render();
+    EXPECT_EQ(f.host.pixels.size(), 5u);
+    EXPECT_EQ(f.s.RenderDone, 1);
+}
+
+TEST(MainRender, AfterANestedRenderTheRestFallsOutsideTheView)
+{
+    Fixture f;
+    f.s.Nmax = 133;
+    std::size_t nestedEnd = 0;
+    f.host.onPump = [&f, &nestedEnd](int pump) {
+        if (pump == 1) {
+            f.s.Xo = 0.5L;
+            RunMainRender(f.s, f.c, f.random, f.host);
+            nestedEnd = f.host.pixels.size();
+            EXPECT_EQ(f.s.RenderDone, 1) << "the nested render leaves RenderDone set";
+        }
+        return false;
+    };
+    f.Render();
+    ASSERT_EQ(nestedEnd, 1u + 401u * 301u);
+    ASSERT_EQ(f.host.pixels.size(), nestedEnd + 401u * 301u - 1u) << "the outer render finishes its counts";
+    for (std::size_t k = nestedEnd; k < f.host.pixels.size(); ++k)
+        ASSERT_TRUE(f.host.pixels[k].x >= 400 || f.host.pixels[k].y >= 300) << k;
+}
+
+TEST(WindowSurface, PickerBoxesAndParameterTexts)
+{
+    ExplorationState s;
+    ResetToDefaults(s);
+    EXPECT_EQ(PickerDiscBox(s), QRect(440, 350, 100, 100));
+    EXPECT_EQ(StartValueDotBox(s), QRect(488, 398, 4, 4));
+    s.Xo = 49 * 0.02L;
+    s.Yo = -30 * 0.02L;
+    EXPECT_EQ(StartValueDotBox(s), QRect(537, 428, 4, 4)) << "the dot sits around the press at (539, 430)";
+
+    ResetToDefaults(s);
+    const std::vector<ParameterText> texts = ParameterTexts(s, ".");
+    const char* expected[] = {" Xo = 0", " Yo = 0", " Pxc = -0.75", " Pyc = 0", " d P = 1.5"};
+    ASSERT_EQ(texts.size(), 5u);
+    for (std::size_t k = 0; k < 5; ++k)
+        EXPECT_EQ(texts[k].text.toStdString(), expected[k]);
+    EXPECT_EQ(texts[0].blank.size(), 17);
+    EXPECT_EQ(texts[2].blank.size(), 27);
+    EXPECT_EQ(texts[4].blank.size(), 25);
+    EXPECT_EQ(QPoint(texts[4].x, texts[4].y), QPoint(56, 520));
+
+    s.dP = 1.5L / 512;
+    EXPECT_EQ(ParameterTexts(s, ",")[4].text.toStdString(), " d P = 0,00293");
+}
+
+}  // namespace
+}  // namespace zorvix
