@@ -1,1 +1,312 @@
 #include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QExposeEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include "engine/escape.h"
+#include "render/surface.h"
+#include "ui/Unit1.h"
+
+namespace zorvix {
+namespace {
+
+// Counts the draws; answers the middle of every range.
+class CountingRandom final : public RandomSource {
+public:
+    int* ints;
+    explicit CountingRandom(int* counter) : ints(counter) {}
+    std::int32_t NextInt(std::int32_t n) override
+    {
+        ++*ints;
+        return n / 2;
+    }
+    Extended NextReal() override { return 0.5L; }
+};
+
+class MainWindow : public testing::Test {
+protected:
+    int draws = 0;
+    std::unique_ptr<TForm1> form = std::make_unique<TForm1>(std::make_unique<CountingRandom>(&draws));
+
+    void SetUp() override
+    {
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        if (form->isVisible()) {
+            AnswerNextMessageBox(QMessageBox::Yes);
+            form->close();
+        }
+    }
+
+    QWidget* Surface() { return form->centralWidget(); }
+    void ClickView(int x, int y) { QTest::mouseClick(form->PaintBox1, Qt::LeftButton, {}, QPoint(x, y)); }
+    void ClickWindow(int x, int y) { QTest::mouseClick(Surface(), Qt::LeftButton, {}, QPoint(x, y)); }
+    void Start() { QTest::mouseClick(form->Button1, Qt::LeftButton); }
+
+    // The engine's colour for every visible pixel of the view, for the state as it is now.
+    void ExpectViewMatchesEngine()
+    {
+        ExplorationState s = form->State();
+        ComputeMainWindow(s);
+        ColouringState c = form->Colouring();
+        const QImage& view = form->PaintBox1->Surface();
+        for (int x = 0; x < 400; ++x) {
+            for (int y = 0; y < 300; ++y) {
+                const PlanePoint p = PixelToPoint(static_cast<Coord16>(x), static_cast<Coord16>(y), MainViewMapping(s));
+                const Colour colour = PixelColor(s, c, form->Palette(), EscapeCount(s, p.re, p.im));
+                ASSERT_EQ(view.pixel(x, y), ToQRgb(colour)) << x << "," << y;
+            }
+        }
+    }
+
+    // Clicks a button of the next message box as soon as it is shown.
+    static void AnswerNextMessageBox(QMessageBox::StandardButton answer)
+    {
+        auto* poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, [poll, answer] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                poll->stop();
+                poll->deleteLater();
+                box->button(answer)->click();
+            }
+        });
+        poll->start(5);
+    }
+};
+
+TEST_F(MainWindow, BeforeStartOnlyStartHelpAndTheChoicesWork)
+{
+    for (QMenu* menu : {form->File1, form->Edit1, form->Analog1, form->Color1})
+        EXPECT_FALSE(menu->menuAction()->isEnabled()) << menu->title().toStdString();
+    EXPECT_TRUE(form->Help1->menuAction()->isEnabled());
+    EXPECT_FALSE(form->Button2->isEnabled());
+    EXPECT_FALSE(form->TrackBar1->isEnabled());
+    EXPECT_FALSE(form->TrackBar2->isEnabled());
+    EXPECT_FALSE(form->SpinEdit2->isEnabled());
+    EXPECT_TRUE(form->Button1->isEnabled());
+
+    QSignalSpy saves(form->Save1, &QAction::triggered);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(saves.count(), 0) << "a disabled menu silences Ctrl+S";
+
+    const QImage blank = form->PaintBox1->Surface();
+    ClickView(200, 150);
+    ClickWindow(500, 400);
+    QCoreApplication::sendEvent(form->windowHandle(), new QExposeEvent(QRegion(0, 0, 1024, 700)));
+    QApplication::processEvents();
+    EXPECT_EQ(form->State().Pxc, -0.75L);
+    EXPECT_EQ(form->State().Xo, 0.0L);
+    EXPECT_EQ(form->PaintBox1->Surface(), blank) << "the view stays blank";
+    EXPECT_EQ(draws, 0) << "nothing has rendered";
+}
+
+TEST_F(MainWindow, TheFirstStartRestoresTheChoicesALaterOneKeepsThem)
+{
+    form->RadioButton6->setChecked(true);
+    form->CheckBox1->setChecked(false);
+    form->CheckBox3->setChecked(true);
+    Start();
+    EXPECT_TRUE(form->RadioButton1->isChecked());
+    EXPECT_FALSE(form->RadioButton6->isChecked());
+    EXPECT_TRUE(form->CheckBox1->isChecked());
+    EXPECT_TRUE(form->CheckBox2->isChecked());
+    EXPECT_FALSE(form->CheckBox3->isChecked());
+    EXPECT_TRUE(form->SpinEdit2->isEnabled());
+    for (QMenu* menu : {form->File1, form->Edit1, form->Analog1, form->Color1})
+        EXPECT_TRUE(menu->menuAction()->isEnabled());
+
+    form->RadioButton4->setChecked(true);
+    form->CheckBox3->setChecked(true);
+    Start();
+    EXPECT_TRUE(form->RadioButton4->isChecked());
+    EXPECT_TRUE(form->CheckBox3->isChecked());
+    EXPECT_EQ(draws, 2 * 43) << "each Start renders once";
+}
+
+TEST_F(MainWindow, StartRendersTheDefaultView)
+{
+    Start();
+    ExpectViewMatchesEngine();
+    EXPECT_EQ(form->State().RenderDone, 1);
+    const QImage& surface = form->WindowSurface();
+    EXPECT_EQ(surface.pixel(490, 400), QColor(255, 0, 0).rgb()) << "the z0 dot at the picker centre";
+    EXPECT_EQ(surface.pixel(490, 360), form->palette().color(QPalette::Light).rgb()) << "the disc";
+}
+
+TEST_F(MainWindow, ZoomClicks)
+{
+    Start();
+    ClickView(0, 150);
+    ClickView(200, 0);
+    EXPECT_EQ(form->State().Pxc, -0.75L) << "the first column and row are refused";
+    EXPECT_EQ(form->State().dP, 1.5L);
+
+    const ExplorationState before = form->State();
+    ClickView(399, 299);
+    EXPECT_EQ(form->State().Pxc, 399 * before.StepX + before.Xmin);
+    EXPECT_EQ(form->State().Pyc, -1 * before.StepY + before.Ymin);
+    EXPECT_EQ(form->State().dP, 0.75L) << "1/2 is checked after Start";
+    EXPECT_EQ(form->State().dP, form->State().dPy);
+    ExpectViewMatchesEngine();
+
+    form->RadioButton7->setChecked(true);  // NO
+    ClickView(200, 150);
+    EXPECT_EQ(form->State().dP, 0.75L);
+    form->RadioButton6->setChecked(true);  // 10, limited by 1.5
+    ClickView(200, 150);
+    EXPECT_EQ(form->State().dP, 7.5L);
+    ClickView(200, 150);
+    EXPECT_EQ(form->State().dP, 7.5L);
+}
+
+TEST_F(MainWindow, PickerPresses)
+{
+    Start();
+    const struct {
+        int x, y;
+        bool taken;
+        Extended xo, yo;
+    } presses[] = {{539, 400, true, 49 * 0.02L, 0}, {540, 400, false, 0, 0}, {490, 350, false, 0, 0},
+                   {490, 400, true, 0, 0},           {490, 351, true, 0, 49 * 0.02L}};
+    for (const auto& p : presses) {
+        const int before = draws;
+        const Extended oldXo = form->State().Xo;
+        const Extended oldYo = form->State().Yo;
+        ClickWindow(p.x, p.y);
+        EXPECT_EQ(form->State().Xo, p.taken ? p.xo : oldXo) << p.x << "," << p.y;
+        EXPECT_EQ(form->State().Yo, p.taken ? p.yo : oldYo) << p.x << "," << p.y;
+        EXPECT_EQ(draws - before, p.taken ? 43 : 0) << "a taken press renders";
+    }
+}
+
+TEST_F(MainWindow, MenusRenderTheChosenKindAndMode)
+{
+    Start();
+    form->findChild<QAction*>(QStringLiteral("Z2SinZ1"))->trigger();
+    EXPECT_EQ(form->State().FractalKind, 10);
+    EXPECT_EQ(form->State().Pxc, -0.25L);
+    form->findChild<QAction*>(QStringLiteral("Gray1"))->trigger();
+    EXPECT_EQ(form->State().ColorMode, 9);
+    ExpectViewMatchesEngine();
+    EXPECT_EQ(form->findChild<QAction*>(QStringLiteral("N2MandelbrotSet1"))->text(),
+              QStringLiteral("Z^2   Mandelbrot Set"));
+}
+
+TEST_F(MainWindow, SlidersChangeTheStateWithoutRendering)
+{
+    Start();
+    const int before = draws;
+    form->TrackBar2->setValue(29);
+    EXPECT_EQ(form->State().Nmax, 4217);
+    EXPECT_EQ(form->State().ColorSpread, 340) << "the spread keeps 340 until its slider moves";
+    form->TrackBar1->setValue(336);
+    EXPECT_EQ(form->State().ColorSpread, 336);
+    EXPECT_EQ(draws, before);
+}
+
+TEST_F(MainWindow, ExposeRendersAgainAfterStart)
+{
+    Start();
+    const int before = draws;
+    QCoreApplication::sendEvent(form->windowHandle(), new QExposeEvent(QRegion(0, 0, 1024, 700)));
+    QApplication::processEvents();
+    EXPECT_EQ(draws - before, 43);
+}
+
+// Events posted before a render above Nmax 100 run at its first pump.
+class DuringARender : public MainWindow {
+protected:
+    void SetUp() override
+    {
+        MainWindow::SetUp();
+        Start();
+        form->TrackBar2->setValue(17);  // Nmax 133: events run after every pixel
+        ASSERT_EQ(form->State().Nmax, 133);
+    }
+    void Later(std::function<void()> f) { QTimer::singleShot(0, form.get(), std::move(f)); }
+};
+
+TEST_F(DuringARender, APickerPressRunsACompleteNestedRender)
+{
+    Later([this] { ClickWindow(539, 400); });
+    Start();
+    EXPECT_EQ(form->State().Xo, 49 * 0.02L);
+    EXPECT_EQ(draws, 3 * 43);
+    ExpectViewMatchesEngine();  // the outer render drew nothing visible afterwards
+}
+
+TEST_F(DuringARender, AZoomPressIsIgnored)
+{
+    Later([this] { ClickView(200, 150); });
+    Start();
+    EXPECT_EQ(form->State().Pxc, -0.75L);
+    EXPECT_EQ(form->State().dP, 1.5L);
+    EXPECT_EQ(draws, 2 * 43);
+}
+
+TEST_F(DuringARender, ASliderMoveAppliesToTheFollowingPixels)
+{
+    Later([this] { form->TrackBar2->setValue(18); });  // Nmax 178
+    Start();
+    EXPECT_EQ(form->State().Nmax, 178);
+    ExpectViewMatchesEngine();  // every visible pixel came after the first one
+}
+
+TEST_F(DuringARender, AConfirmedCloseEndsTheRenderAfterThePixelInHand)
+{
+    const QImage before = form->PaintBox1->Surface();
+    Later([this] {
+        AnswerNextMessageBox(QMessageBox::Yes);
+        form->close();
+    });
+    Start();
+    EXPECT_TRUE(form->Terminating());
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->State().RenderDone, 1);
+    EXPECT_EQ(form->State().CurX, 0);
+    EXPECT_EQ(form->State().CurY, 300) << "stopped after the first pixel";
+    EXPECT_EQ(form->PaintBox1->Surface(), before);
+}
+
+TEST_F(DuringARender, AnsweringNoKeepsEverything)
+{
+    Later([this] {
+        AnswerNextMessageBox(QMessageBox::No);
+        form->close();
+    });
+    Start();
+    EXPECT_FALSE(form->Terminating());
+    EXPECT_TRUE(form->isVisible());
+    ExpectViewMatchesEngine();
+}
+
+TEST_F(MainWindow, AtTheDefaultLimitNothingRunsDuringARender)
+{
+    Start();
+    QTimer::singleShot(0, form.get(), [this] { ClickWindow(539, 400); });
+    form->Button1Click();
+    EXPECT_EQ(form->State().Xo, 0.0L) << "the press waits for the render to end";
+    QApplication::processEvents();
+    EXPECT_EQ(form->State().Xo, 49 * 0.02L);
+}
+
+}  // namespace
+}  // namespace zorvix
