@@ -126,8 +126,6 @@ void TForm1::CreateIterationControls(QWidget* form)
     Label2 = MakeLabel(form, "Label2", QRect(336, 424, 70, 23), QStringLiteral("  Nmax   "), SerifFont(21));
     PaintBackground(Label2, Qt::white);
     Label2->setWordWrap(true);
-    Label4 = MakeLabel(form, "Label4", QRect(376, 456, 44, 240), ScaleText, SansFont(13));
-    Label4->setWordWrap(true);
     TrackBar2 = new QSlider(Qt::Vertical, form);
     TrackBar2->setObjectName(QStringLiteral("TrackBar2"));
     TrackBar2->setGeometry(328, 457, 45, 224);
@@ -139,6 +137,11 @@ void TForm1::CreateIterationControls(QWidget* form)
     TrackBar2->setInvertedControls(true);
     TrackBar2->setValue(16);
     connect(TrackBar2, &QSlider::valueChanged, this, &TForm1::TrackBar2Change);
+    Label4 = new TScaleLabel(ScaleText, form, TrackBar2, 16, 40, 4);
+    Label4->setObjectName(QStringLiteral("Label4"));
+    Label4->setGeometry(376, 456, 44, 240);
+    Label4->setFont(SansFont(13));
+    Label4->setWordWrap(true);
 }
 
 void TForm1::CreateColouringControls(QWidget* form)
@@ -168,6 +171,7 @@ void TForm1::CreateColouringControls(QWidget* form)
     CheckBox1 = box("CheckBox1", QRect(8, 24, 41, 17), "RED", true);
     CheckBox2 = box("CheckBox2", QRect(56, 24, 57, 17), "GREEN", true);
     CheckBox3 = box("CheckBox3", QRect(120, 24, 49, 17), "BLUE", false);
+    GroupBox1->setStyleSheet(QStringLiteral("QCheckBox { spacing: 2px; }"));
 
     Bevel3 = MakeBevel(form, "Bevel3", QRect(208, 592, 95, 41), BevelKind::LoweredBox);
     Label3 = MakeLabel(form, "Label3", QRect(216, 600, 77, 23), QStringLiteral("  Colors  "), SerifFont(21));
@@ -199,6 +203,8 @@ void TForm1::CreateScalingControls(QWidget* form)
     RadioButton6 = radio("RadioButton6", QRect(232, 520, 33, 17), "10", Scaling::Ten);
     RadioButton7 = radio("RadioButton7", QRect(208, 544, 41, 17), "NO", Scaling::None);
     RadioButton1->setChecked(true);
+    for (QAbstractButton* button : m_scaling->buttons())
+        button->setStyleSheet(QStringLiteral("QRadioButton { spacing: 2px; }"));
 }
 
 void TForm1::CreateMenus()

@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 
 namespace zorvix {
 
@@ -23,6 +24,28 @@ void TPictureWidget::mousePressEvent(QMouseEvent* e)
     if (m_mouseDown) {
         const QPoint p = e->position().toPoint();
         m_mouseDown(p.x(), p.y());
+    }
+}
+
+TScaleLabel::TScaleLabel(const QString& caption, QWidget* parent, const QWidget* slider, int first, int last,
+                         int step)
+    : QLabel(caption, parent), m_slider(slider), m_first(first), m_last(last), m_step(step)
+{
+}
+
+void TScaleLabel::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setFont(font());
+    const QFontMetrics metrics(font());
+    const int handle = m_slider->style()->pixelMetric(QStyle::PM_SliderLength, nullptr, m_slider);
+    const int span = m_slider->height() - handle;
+    const QStringList numbers = text().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (int k = 0; k < numbers.size(); ++k) {
+        const int value = m_first + k * m_step;
+        const int offset = QStyle::sliderPositionFromValue(m_first, m_last, value, span);
+        const int centre = m_slider->y() + handle / 2 + offset - y();
+        p.drawText(2, centre - metrics.height() / 2 + metrics.ascent(), numbers[k]);
     }
 }
 

@@ -29,6 +29,21 @@ private:
     std::function<void(int, int)> m_mouseDown;
 };
 
+// The iteration-limit scale: its caption's numbers stand beside the slider
+// positions they name (every fourth position from the top), not in a block.
+class TScaleLabel : public QLabel {
+    Q_OBJECT
+public:
+    TScaleLabel(const QString& caption, QWidget* parent, const QWidget* slider, int first, int last, int step);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    const QWidget* m_slider;
+    int m_first, m_last, m_step;
+};
+
 enum class BevelKind { LoweredBox, LoweredFrame, RaisedFrame };
 
 [[nodiscard]] QFrame* MakeBevel(QWidget* parent, const char* name, QRect geometry, BevelKind kind);
