@@ -24,7 +24,11 @@
 #include "render/preview_picture.h"
 #include "render/surface.h"
 #include "render/window_surface.h"
+#include "ui/Unit2.h"
+#include "ui/Unit3.h"
 #include "ui/menus.h"
+#include "ui/picture_file.h"
+#include "ui/save_picture_dialog.h"
 
 namespace zorvix {
 namespace {
@@ -70,6 +74,8 @@ TForm1::TForm1(std::unique_ptr<RandomSource> random) : m_injectedRandom(std::mov
     CreateColouringControls(m_form);
     CreateScalingControls(m_form);
     CreateMenus();
+    SavePictureDialog1 = new TSavePictureDialog(this);
+    SavePictureDialog1->setObjectName(QStringLiteral("SavePictureDialog1"));
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     FormCreate();
 }
@@ -431,18 +437,32 @@ void TForm1::Cut1Click()
 
 void TForm1::Save1Click()
 {
+    if (FileName.isEmpty()) {
+        SaveAs1Click();
+        return;
+    }
+    QString error;
+    if (!WritePictureFile(FileName, Image1->Surface(), &error))
+        ShowFileError(this, error);  // FileName keeps the failing name for the next Save
 }
 
 void TForm1::SaveAs1Click()
 {
+    QString chosen;
+    if (!SavePictureDialog1->AskForName(&chosen))
+        return;
+    FileName = chosen;
+    Save1Click();
 }
 
 void TForm1::About1Click()
 {
+    ShowFreshDialog<TAboutBox1>(this);
 }
 
 void TForm1::About2Click()
 {
+    ShowFreshDialog<TAboutBox>(this, DefaultViewPicture(QSize(209, 159)));
 }
 
 void TForm1::Exit1Click()

@@ -15,80 +15,13 @@
 #include <QTimer>
 #include <QWindow>
 
-#include "engine/escape.h"
-#include "render/surface.h"
-#include "ui/Unit1.h"
+#include "main_window_fixture.h"
 
 namespace zorvix {
 namespace {
 
-// Counts the draws; answers the middle of every range.
-class CountingRandom final : public RandomSource {
-public:
-    int* ints;
-    explicit CountingRandom(int* counter) : ints(counter) {}
-    std::int32_t NextInt(std::int32_t n) override
-    {
-        ++*ints;
-        return n / 2;
-    }
-    Extended NextReal() override { return 0.5L; }
-};
-
-class MainWindow : public testing::Test {
-protected:
-    int draws = 0;
-    std::unique_ptr<TForm1> form = std::make_unique<TForm1>(std::make_unique<CountingRandom>(&draws));
-
-    void SetUp() override
-    {
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        QApplication::processEvents();
-    }
-    void TearDown() override
-    {
-        if (form->isVisible()) {
-            AnswerNextMessageBox(QMessageBox::Yes);
-            form->close();
-        }
-    }
-
-    QWidget* Surface() { return form->centralWidget(); }
-    void ClickView(int x, int y) { QTest::mouseClick(form->PaintBox1, Qt::LeftButton, {}, QPoint(x, y)); }
-    void ClickWindow(int x, int y) { QTest::mouseClick(Surface(), Qt::LeftButton, {}, QPoint(x, y)); }
-    void Start() { QTest::mouseClick(form->Button1, Qt::LeftButton); }
-
-    // The engine's colour for every visible pixel of the view, for the state as it is now.
-    void ExpectViewMatchesEngine()
-    {
-        ExplorationState s = form->State();
-        ComputeMainWindow(s);
-        ColouringState c = form->Colouring();
-        const QImage& view = form->PaintBox1->Surface();
-        for (int x = 0; x < 400; ++x) {
-            for (int y = 0; y < 300; ++y) {
-                const PlanePoint p = PixelToPoint(static_cast<Coord16>(x), static_cast<Coord16>(y), MainViewMapping(s));
-                const Colour colour = PixelColor(s, c, form->Palette(), EscapeCount(s, p.re, p.im));
-                ASSERT_EQ(view.pixel(x, y), ToQRgb(colour)) << x << "," << y;
-            }
-        }
-    }
-
-    // Clicks a button of the next message box as soon as it is shown.
-    static void AnswerNextMessageBox(QMessageBox::StandardButton answer)
-    {
-        auto* poll = new QTimer;
-        QObject::connect(poll, &QTimer::timeout, [poll, answer] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                poll->stop();
-                poll->deleteLater();
-                box->button(answer)->click();
-            }
-        });
-        poll->start(5);
-    }
-};
+using testing_support::MainWindow;
+using testing_support::CountingRandom;
 
 TEST_F(MainWindow, BeforeStartOnlyStartHelpAndTheChoicesWork)
 {

@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QSpinBox>
+#include <QTemporaryDir>
+
+#include "main_window_fixture.h"
+#include "render/gallery_render.h"
+#include "ui/Unit2.h"
+#include "ui/Unit3.h"
+#include "ui/save_picture_dialog.h"
+
+namespace zorvix {
+namespace {
+
+using testing_support::MainWindow;
+
+class Gallery : public MainWindow {
+protected:
+    QImage Picture() const { return form->Image1->Surface(); }
+    void StepTo(int value) { form->SpinEdit2->setValue(value); }
+
+    // Frame pixel (X0 + k, Y0 - l) shows view pixel (2k, 300 - 2l).
+    void ExpectFrameShowsView(int frameIndex, const QImage& view)
+    {
+        const FrameGeometry g = FrameAt(frameIndex);
+        for (int k = 0; k < 200; ++k)
+            for (int l = 1; l <= 150; ++l)
+                ASSERT_EQ(Picture().pixel(g.X0 + k, g.Y0 - l), view.pixel(2 * k, 300 - 2 * l)) << k << "," << l;
+    }
+};
+
+TEST_F(Gallery, AFrameShowsTheViewAtHalfResolution)
+{
+    Start();
+    StepTo(2);
+    ExpectFrameShowsView(0, form->PaintBox1->Surface());
+    form->findChild<QAction*>(QStringLiteral("R1"))->trigger();  // a random mode
+    StepTo(3);
+    ExpectFrameShowsView(1, form->PaintBox1->Surface());
+}
+
+TEST_F(Gallery, TheSelectorStopsAfterTheLastFrame)
+{
+    EXPECT_FALSE(form->SpinEdit2->isEnabled());
+    Start();
+    ASSERT_TRUE(form->SpinEdit2->isEnabled());
+    for (int value = 2; value <= 7; ++value)
+        StepTo(value);
+    EXPECT_FALSE(form->SpinEdit2->isEnabled());
+    EXPECT_EQ(form->State().FrameIndex, 5);
+    EXPECT_NE(Picture().pixel(300, 450), qRgb(255, 255, 255)) << "the last frame is drawn";
+    Start();
+    EXPECT_FALSE(form->SpinEdit2->isEnabled()) << "Start leaves a selector at 7 disabled";
+
+    QTest::mouseClick(form->Button2, Qt::LeftButton);
+    EXPECT_TRUE(form->SpinEdit2->isEnabled());
+    EXPECT_EQ(form->SpinEdit2->value(), 1);
+    EXPECT_EQ(form->State().FrameIndex, -1) << "the change to 1 renders at the empty position";
+    EXPECT_EQ(Picture(), NewGalleryPicture()) << "the gallery is white again";
+}
+
+TEST_F(Gallery, ClearAtTheFirstValueRendersNothing)
+{
+    Start();
+    StepTo(2);
+    StepTo(1);
+    form->State().FrameIndex = 42;  // a marker: any gallery render would overwrite it
+    QTest::mouseClick(form->Button2, Qt::LeftButton);
+    EXPECT_EQ(form->State().FrameIndex, 42);
+    EXPECT_EQ(Picture(), NewGalleryPicture());
+}
+
+TEST_F(Gallery, CopyAndCutPlaceTheGalleryOnTheClipboard)
+{
+    Start();
+    StepTo(2);
+    const QImage gallery = Picture();
+    form->Copy1->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32), gallery);
+    EXPECT_EQ(Picture(), gallery) << "Copy changes nothing";
+
+    form->Cut1->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32), gallery);
+    EXPECT_EQ(Picture(), NewGalleryPicture());
+    EXPECT_EQ(form->SpinEdit2->value(), 1);
+    EXPECT_TRUE(form->SpinEdit2->isEnabled());
+}
+
+class Output : public Gallery {
+protected:
+    QTemporaryDir dir;
+    int asked = 0;
+    std::optional<QString> answer;
+
+    void SetUp() override
+    {
+        Gallery::SetUp();
+        form->SavePictureDialog1->SetAnswerer([this](TSavePictureDialog&) {
+            ++asked;
+            return answer;
+        });
+        Start();
+        StepTo(2);
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
+    QString Path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    static QByteArray Read(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+TEST_F(Output, SaveAsksForANameOnceAndThenReplacesTheFile)
+{
+    answer.reset();
+    form->Save1->trigger();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(form->FileName.isEmpty()) << "Cancel writes nothing";
+
+    answer = Path("gallery.emf");
+    form->Save1->trigger();
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(form->FileName, Path("gallery.emf"));
+    const QByteArray first = Read(Path("gallery.emf"));
+    ASSERT_EQ(first.size(), 674934);
+    EXPECT_TRUE(first.startsWith("BM")) << "every extension gets bitmap content";
+
+    form->Cut1->trigger();
+    QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(asked, 2) << "a named gallery is saved without asking";
+    EXPECT_NE(Read(Path("gallery.emf")), first) << "the file now holds the white gallery";
+
+    answer.reset();
+    form->SaveAs1->trigger();
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(form->FileName, Path("gallery.emf")) << "a cancelled Save As keeps the name";
+}
+
+TEST_F(Output, AFailedSaveIsReportedAndKeepsTheOldFile)
+{
+    answer = Path("good.bmp");
+    form->SaveAs1->trigger();
+    const QByteArray good = Read(Path("good.bmp"));
+    ASSERT_EQ(good.size(), 674934);
+
+    // A directory where the file should go cannot be replaced by a file.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("taken")));
+    answer = Path("taken");
+    AnswerNextMessageBox(QMessageBox::Ok);
+    QString shown;
+    QTimer::singleShot(0, form.get(), [&shown] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            shown = box->text();
+    });
+    form->SaveAs1->trigger();
+    EXPECT_EQ(shown, QStringLiteral("Cannot create file ") + QDir::toNativeSeparators(Path("taken")));
+    EXPECT_EQ(form->FileName, Path("taken")) << "the failing name is kept";
+    EXPECT_EQ(Read(Path("good.bmp")), good);
+    EXPECT_TRUE(QFileInfo(Path("taken")).isDir());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("good.bmp")}) << "no leftovers";
+}
+
+TEST_F(MainWindow, HelpDialogsWorkBeforeStartAndAreFreshEachTime)
+{
+    for (QAction* item : {form->About2, form->About1, form->About2}) {
+        QString title;
+        QTimer::singleShot(0, form.get(), [&title] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            ASSERT_NE(dialog, nullptr);
+            title = dialog->windowTitle();
+            dialog->findChild<QPushButton*>(QStringLiteral("OKButton"))->click();
+        });
+        item->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(title, item == form->About1 ? QStringLiteral("Comments") : QStringLiteral("About Zorvix"));
+        EXPECT_TRUE(form->findChildren<TAboutBox*>().isEmpty()) << "destroyed when it closes";
+        EXPECT_TRUE(form->findChildren<TAboutBox1*>().isEmpty());
+    }
+    EXPECT_EQ(form->State().Started, 0);
+}
+
+}  // namespace
+}  // namespace zorvix
