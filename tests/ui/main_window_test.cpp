@@ -43,7 +43,8 @@ TEST_F(MainWindow, BeforeStartOnlyStartHelpAndTheChoicesWork)
     const QImage blank = form->PaintBox1->Surface();
     ClickView(200, 150);
     ClickWindow(500, 400);
-    QCoreApplication::sendEvent(form->windowHandle(), new QExposeEvent(QRegion(0, 0, 1024, 700)));
+    QExposeEvent expose(QRegion(0, 0, 1024, 700));
+    QCoreApplication::sendEvent(form->windowHandle(), &expose);
     QApplication::processEvents();
     EXPECT_EQ(form->State().Pxc, -0.75L);
     EXPECT_EQ(form->State().Xo, 0.0L);
@@ -159,7 +160,8 @@ TEST_F(MainWindow, ExposeRendersAgainAfterStart)
 {
     Start();
     const int before = draws;
-    QCoreApplication::sendEvent(form->windowHandle(), new QExposeEvent(QRegion(0, 0, 1024, 700)));
+    QExposeEvent expose(QRegion(0, 0, 1024, 700));
+    QCoreApplication::sendEvent(form->windowHandle(), &expose);
     QApplication::processEvents();
     EXPECT_EQ(draws - before, 43);
 }
