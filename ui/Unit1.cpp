@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QExposeEvent>
 #include <QGroupBox>
 #include <QLayout>
 #include <QLineEdit>
@@ -355,6 +356,8 @@ void TForm1::ColorMenuClick(std::uint8_t mode)
 
 void TForm1::DrawMandel()
 {
+    if (m_terminating)
+        return;  // the window is closing: nothing more is drawn
     m_sinceViewRefresh.start();
     RunMainRender(m_state, m_colouring, *m_random, *this);
     PaintBox1->update();
@@ -479,6 +482,12 @@ void TForm1::FormCloseQuery(bool& CanClose)
 {
     QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), QStringLiteral("Are you sure?"),
                     QMessageBox::Yes | QMessageBox::No, this);
+    // A Yes takes effect at once: a repaint of the view run by the box's own
+    // loop before it returns must not start a render of a closing window.
+    connect(&box, &QMessageBox::buttonClicked, this, [this, &box](QAbstractButton* button) {
+        if (box.standardButton(button) == QMessageBox::Yes)
+            m_terminating = true;
+    });
     CanClose = box.exec() == QMessageBox::Yes;
 }
 
@@ -494,11 +503,28 @@ void TForm1::closeEvent(QCloseEvent* e)
     e->accept();
 }
 
-// Expose requests of the top-level window are the view's paint requests. They
-// run after the window system's handling of the expose, not inside it.
+namespace {
+
+// The region the window system asks to show again. Widgets get it as paint
+// events; the view needs the window system's own request, which only the
+// expose event carries.
+QRegion ExposedRegion(const QExposeEvent* e)
+{
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    return e->region();
+    QT_WARNING_POP
+}
+
+}  // namespace
+
+// Expose requests of the top-level window that reach the view are its paint
+// requests. They run after the window system's handling of the expose, not
+// inside it.
 bool TForm1::eventFilter(QObject* watched, QEvent* e)
 {
-    if (e->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed() && !m_paintQueued) {
+    if (e->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed() && !m_paintQueued
+        && ExposedRegion(static_cast<QExposeEvent*>(e)).intersects(QRect(PaintBox1->mapTo(this, QPoint()), PaintBox1->size()))) {
         m_paintQueued = true;
         QMetaObject::invokeMethod(
             this,

@@ -156,12 +156,17 @@ TEST_F(MainWindow, SlidersChangeTheStateWithoutRendering)
     EXPECT_EQ(draws, before);
 }
 
-TEST_F(MainWindow, ExposeRendersAgainAfterStart)
+TEST_F(MainWindow, ExposingTheViewRendersItAgainAfterStart)
 {
     Start();
     const int before = draws;
-    QExposeEvent expose(QRegion(0, 0, 1024, 700));
-    QCoreApplication::sendEvent(form->windowHandle(), &expose);
+    const QPoint view = form->PaintBox1->mapTo(form.get(), QPoint());
+    QExposeEvent galleryOnly(QRegion(600, 100, 400, 500));
+    QCoreApplication::sendEvent(form->windowHandle(), &galleryOnly);
+    QApplication::processEvents();
+    EXPECT_EQ(draws, before) << "an expose beside the view is no paint request";
+    QExposeEvent cornerOfView(QRegion(view.x() + 390, view.y() + 290, 50, 50));
+    QCoreApplication::sendEvent(form->windowHandle(), &cornerOfView);
     QApplication::processEvents();
     EXPECT_EQ(draws - before, 43);
 }
@@ -219,6 +224,9 @@ TEST_F(DuringARender, AConfirmedCloseEndsTheRenderAfterThePixelInHand)
     EXPECT_EQ(form->State().CurX, 0);
     EXPECT_EQ(form->State().CurY, 300) << "stopped after the first pixel";
     EXPECT_EQ(form->PaintBox1->Surface(), before);
+    const int drawn = draws;
+    form->PaintBox1Paint();
+    EXPECT_EQ(draws, drawn) << "a closing window renders nothing more";
 }
 
 TEST_F(DuringARender, AnsweringNoKeepsEverything)
