@@ -1,0 +1,36 @@
+#pragma once
+// The picture file: the gallery written as a Windows 24-bit bitmap, whatever
+// the name's extension.
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+class QWidget;
+
+namespace zorvix {
+
+inline constexpr int BmpFileHeaderBytes = 14;
+inline constexpr int BmpInfoHeaderBytes = 40;
+inline constexpr int BmpPixelOffset = BmpFileHeaderBytes + BmpInfoHeaderBytes;
+inline constexpr int BmpPixelsPerMetre = 3780;  // 96 dpi, the resolution the picture is drawn at
+
+// Bytes of one pixel row: three per pixel, padded with zeros to a multiple of 4.
+[[nodiscard]] constexpr qint64 BmpRowBytes(int width) noexcept { return (3 * qint64{width} + 3) / 4 * 4; }
+
+// The whole picture as a bottom-up, uncompressed 24-bit BMP without a colour
+// table. Empty when the picture is too large for the format's 32-bit sizes.
+[[nodiscard]] QByteArray EncodeBmp24(const QImage& picture);
+
+// Writes EncodeBmp24(picture) under exactly fileName. The file is written
+// beside the target and takes its place only once complete, so a failure
+// never leaves a damaged file where a good one stood. On failure returns
+// false and sets *errorText to "Cannot create file <name>".
+[[nodiscard]] bool WritePictureFile(const QString& fileName, const QImage& picture, QString* errorText);
+
+[[nodiscard]] QString CannotCreateFileText(const QString& fileName);
+
+// The standard error box, titled with the program's name.
+void ShowFileError(QWidget* parent, const QString& text);
+
+}  // namespace zorvix
