@@ -12,13 +12,15 @@ QImage DefaultViewPicture(QSize size)
     ResetToDefaults(s);
     ColouringState c;
     FillColorTables(c);
+    const Extended stepX = (s.dP * 2) / size.width();
+    const Extended stepY = (s.dPy * 2) / size.height();
+    const Extended top = s.Pyc + s.dPy;
     QImage picture(size, QImage::Format_RGB32);
-    const PixelMapping m{0, 0, (s.dP * 2) / size.width(), -(s.dPy * 2) / size.height(), s.Xmin, s.Pyc + s.dPy};
-    for (int y = 0; y < size.height(); ++y) {
-        for (int x = 0; x < size.width(); ++x) {
-            const PlanePoint p = PixelToPoint(static_cast<Coord16>(x), static_cast<Coord16>(0), m);
-            const Extended cim = m.Ymin + static_cast<Extended>(y) * m.SY;
-            const Colour colour = PixelColor(s, c, PaletteSwitches{}, EscapeCount(s, p.re, cim));
+    for (int x = 0; x < size.width(); ++x) {
+        const Extended cre = static_cast<Extended>(x) * stepX + s.Xmin;
+        for (int y = 0; y < size.height(); ++y) {
+            const Extended cim = top - static_cast<Extended>(y) * stepY;
+            const Colour colour = PixelColor(s, c, PaletteSwitches{}, EscapeCount(s, cre, cim));
             SetPixelClipped(picture, static_cast<Coord16>(x), static_cast<Coord16>(y), colour);
         }
     }

@@ -163,6 +163,14 @@ void TForm1::CreateColouringControls(QWidget* form)
     TrackBar1->setValue(335);
     connect(TrackBar1, &QSlider::valueChanged, this, &TForm1::TrackBar1Change);
 
+    CreatePaletteBoxes(form);
+    Bevel3 = MakeBevel(form, "Bevel3", QRect(208, 592, 95, 41), BevelKind::LoweredBox);
+    Label3 = MakeLabel(form, "Label3", QRect(216, 600, 77, 23), QStringLiteral("  Colors  "), SerifFont(21));
+    PaintBackground(Label3, Qt::white);
+}
+
+void TForm1::CreatePaletteBoxes(QWidget* form)
+{
     GroupBox1 = new QGroupBox(QStringLiteral("Color palette"), form);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     GroupBox1->setGeometry(24, 584, 171, 57);
@@ -179,10 +187,6 @@ void TForm1::CreateColouringControls(QWidget* form)
     CheckBox2 = box("CheckBox2", QRect(56, 24, 57, 17), "GREEN", true);
     CheckBox3 = box("CheckBox3", QRect(120, 24, 49, 17), "BLUE", false);
     GroupBox1->setStyleSheet(QStringLiteral("QCheckBox { spacing: 2px; }"));
-
-    Bevel3 = MakeBevel(form, "Bevel3", QRect(208, 592, 95, 41), BevelKind::LoweredBox);
-    Label3 = MakeLabel(form, "Label3", QRect(216, 600, 77, 23), QStringLiteral("  Colors  "), SerifFont(21));
-    PaintBackground(Label3, Qt::white);
 }
 
 void TForm1::CreateScalingControls(QWidget* form)
@@ -214,47 +218,55 @@ void TForm1::CreateScalingControls(QWidget* form)
         button->setStyleSheet(QStringLiteral("QRadioButton { spacing: 2px; }"));
 }
 
+QAction* TForm1::AddItem(QMenu* menu, const char* name, const QString& caption, std::function<void()> handler)
+{
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(QString::fromLatin1(name));
+    connect(action, &QAction::triggered, this, std::move(handler));
+    return action;
+}
+
+QMenu* TForm1::AddMenu(const char* name, const QString& caption)
+{
+    QMenu* menu = menuBar()->addMenu(caption);
+    menu->setObjectName(QString::fromLatin1(name));
+    return menu;
+}
+
 void TForm1::CreateMenus()
 {
-    QMenuBar* bar = menuBar();
-    bar->setObjectName(QStringLiteral("MainMenu1"));
-    const auto item = [this](QMenu* menu, const char* name, const QString& caption, auto handler) {
-        QAction* action = menu->addAction(caption);
-        action->setObjectName(QString::fromLatin1(name));
-        connect(action, &QAction::triggered, this, handler);
-        return action;
-    };
-    File1 = bar->addMenu(QStringLiteral("&File"));
-    File1->setObjectName(QStringLiteral("File1"));
-    Save1 = item(File1, "Save1", QStringLiteral("Save"), [this] { Save1Click(); });
+    menuBar()->setObjectName(QStringLiteral("MainMenu1"));
+    File1 = AddMenu("File1", QStringLiteral("&File"));
+    Save1 = AddItem(File1, "Save1", QStringLiteral("Save"), [this] { Save1Click(); });
     Save1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    SaveAs1 = item(File1, "SaveAs1", QStringLiteral("Save As..."), [this] { SaveAs1Click(); });
+    SaveAs1 = AddItem(File1, "SaveAs1", QStringLiteral("Save As..."), [this] { SaveAs1Click(); });
     Exit1 = File1->addSeparator();  // bound to Exit1Click, but a separator cannot be chosen
     Exit1->setObjectName(QStringLiteral("Exit1"));
     connect(Exit1, &QAction::triggered, this, [this] { Exit1Click(); });
-    Exit2 = item(File1, "Exit2", QStringLiteral("Exit"), [this] { Exit2Click(); });
+    Exit2 = AddItem(File1, "Exit2", QStringLiteral("Exit"), [this] { Exit2Click(); });
 
-    Edit1 = bar->addMenu(QStringLiteral("Edit"));
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Cut1 = item(Edit1, "Cut1", QStringLiteral("Cut"), [this] { Cut1Click(); });
-    Copy1 = item(Edit1, "Copy1", QStringLiteral("Copy"), [this] { Copy1Click(); });
+    Edit1 = AddMenu("Edit1", QStringLiteral("Edit"));
+    Cut1 = AddItem(Edit1, "Cut1", QStringLiteral("Cut"), [this] { Cut1Click(); });
+    Copy1 = AddItem(Edit1, "Copy1", QStringLiteral("Copy"), [this] { Copy1Click(); });
 
-    Analog1 = bar->addMenu(QStringLiteral("Fractal"));
-    Analog1->setObjectName(QStringLiteral("Analog1"));
+    CreateFractalAndColorMenus();
+
+    Help1 = AddMenu("Help1", QStringLiteral("Help"));
+    About1 = AddItem(Help1, "About1", QStringLiteral("Comments"), [this] { About1Click(); });
+    About2 = AddItem(Help1, "About2", QStringLiteral("About..."), [this] { About2Click(); });
+}
+
+void TForm1::CreateFractalAndColorMenus()
+{
+    Analog1 = AddMenu("Analog1", QStringLiteral("Fractal"));
     for (const FractalMenuItem& f : FractalMenuItems) {
-        item(Analog1, f.name, QString::fromLatin1(f.caption), [this, kind = f.kind] { FractalMenuClick(kind); });
+        AddItem(Analog1, f.name, QString::fromLatin1(f.caption), [this, kind = f.kind] { FractalMenuClick(kind); });
         if (f.separatorAfter)
             Analog1->addSeparator()->setObjectName(QStringLiteral("N1"));
     }
-    Color1 = bar->addMenu(QStringLiteral("Color"));
-    Color1->setObjectName(QStringLiteral("Color1"));
+    Color1 = AddMenu("Color1", QStringLiteral("Color"));
     for (const ColorMenuItem& c : ColorMenuItems)
-        item(Color1, c.name, QString::fromLatin1(c.caption), [this, mode = c.mode] { ColorMenuClick(mode); });
-
-    Help1 = bar->addMenu(QStringLiteral("Help"));
-    Help1->setObjectName(QStringLiteral("Help1"));
-    About1 = item(Help1, "About1", QStringLiteral("Comments"), [this] { About1Click(); });
-    About2 = item(Help1, "About2", QStringLiteral("About..."), [this] { About2Click(); });
+        AddItem(Color1, c.name, QString::fromLatin1(c.caption), [this, mode = c.mode] { ColorMenuClick(mode); });
 }
 
 // A disabled menu silences its items' shortcuts too.

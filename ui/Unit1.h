@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -111,7 +112,11 @@ private:
     void CreateColouringControls(QWidget* form);
     void CreateScalingControls(QWidget* form);
     void CreateTitleAndFrames(QWidget* form);
+    void CreatePaletteBoxes(QWidget* form);
     void CreateMenus();
+    void CreateFractalAndColorMenus();
+    QMenu* AddMenu(const char* name, const QString& caption);
+    QAction* AddItem(QMenu* menu, const char* name, const QString& caption, std::function<void()> handler);
     void EnableMenus(bool enabled);
     [[nodiscard]] Scaling CheckedScaling() const;
     void WhitenGalleryAndReset();
