@@ -62,6 +62,17 @@ TEST_F(Gallery, TheSelectorStopsAfterTheLastFrame)
     EXPECT_EQ(Picture(), NewGalleryPicture()) << "the gallery is white again";
 }
 
+TEST_F(Gallery, TheSelectorCannotBeTypedInto)
+{
+    Start();
+    form->SpinEdit2->setFocus();
+    QTest::keyClicks(form->SpinEdit2, QStringLiteral("5"));
+    EXPECT_EQ(form->SpinEdit2->value(), 1);
+    QTest::keyClick(form->SpinEdit2, Qt::Key_Up);
+    EXPECT_EQ(form->SpinEdit2->value(), 2) << "the arrows still step it";
+    EXPECT_EQ(form->State().FrameIndex, 0);
+}
+
 TEST_F(Gallery, ClearAtTheFirstValueRendersNothing)
 {
     Start();
