@@ -8,10 +8,15 @@ Extended StepFor(Extended half, Coord16 from, Coord16 to) noexcept
     return (half * 2) / static_cast<Extended>(pixels);
 }
 
-void ComputeMainWindow(ExplorationState& s) noexcept
+void ComputeWindowMinimum(ExplorationState& s) noexcept
 {
     s.Xmin = s.Pxc - s.dP;
     s.Ymin = s.Pyc - s.dPy;
+}
+
+void ComputeMainWindow(ExplorationState& s) noexcept
+{
+    ComputeWindowMinimum(s);
     s.StepX = StepFor(s.dP, s.ViewX0, s.ViewX1);
     s.StepY = StepFor(s.dPy, s.ViewY0, s.ViewY1);
 }

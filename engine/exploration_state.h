@@ -53,6 +53,9 @@ struct ExplorationState {
 // limits and kind, mode and RenderDone, and FirstStartDone last.
 void ResetToDefaults(ExplorationState& s) noexcept;
 
+// Xmin and Ymin, the window's bottom-left corner, as both renders compute it.
+void ComputeWindowMinimum(ExplorationState& s) noexcept;
+
 // Xmin, Ymin, StepX and StepY for the main view of the current centre and half-widths.
 void ComputeMainWindow(ExplorationState& s) noexcept;
 

@@ -52,8 +52,7 @@ void RunGalleryRender(ExplorationState& s, ColouringState& c, PaletteSwitches bo
     s.FrameX1 = g.X1;
     s.FrameY1 = g.Y1;
     s.FrameY0 = g.Y0;
-    s.Xmin = s.Pxc - s.dP;
-    s.Ymin = s.Pyc - s.dPy;
+    ComputeWindowMinimum(s);
     s.FrameStepX = StepFor(s.dP, s.FrameX0, s.FrameX1);
     s.FrameStepY = StepFor(s.dPy, s.FrameY0, s.FrameY1);
     s.CurX = s.FrameX0;

@@ -14,11 +14,6 @@ void TextOut(QPainter& painter, int x, int y, const QString& text, const QColor&
     painter.drawText(x, y + metrics.ascent(), text);
 }
 
-std::string SeparatorUtf8(const QString& separator)
-{
-    return separator.toStdString();
-}
-
 QString FormatNumber(Extended value, int digits, const std::string& separator)
 {
     return QString::fromStdString(FormatGeneral(value, digits, separator));

@@ -27,9 +27,6 @@ inline void SetPixelClipped(QImage& image, Coord16 x, Coord16 y, Colour c) noexc
 // on a background cell filled with `background`.
 void TextOut(QPainter& painter, int x, int y, const QString& text, const QColor& background);
 
-// The locale's decimal separator as the number format takes it.
-[[nodiscard]] std::string SeparatorUtf8(const QString& separator);
-
 // A real in the general number format, as text for a surface.
 [[nodiscard]] QString FormatNumber(Extended value, int digits, const std::string& separator);
 

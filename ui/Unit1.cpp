@@ -62,7 +62,7 @@ TForm1::TForm1(std::unique_ptr<RandomSource> random) : m_injectedRandom(std::mov
                    | Qt::WindowCloseButtonHint);
     setWindowIcon(QIcon(QPixmap::fromImage(DefaultViewPicture(QSize(64, 64)))));
     setFont(SansFont(11));
-    m_separator = SeparatorUtf8(QLocale::system().decimalPoint());
+    m_separator = QLocale::system().decimalPoint().toStdString();
 
     m_form = new TPictureWidget(this, QSize(ClientWidth, ClientHeight), palette().color(QPalette::Button));
     m_form->setObjectName(QStringLiteral("FormSurface"));

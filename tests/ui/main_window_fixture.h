@@ -43,10 +43,8 @@ protected:
     }
     void TearDown() override
     {
-        if (form->isVisible()) {
-            AnswerNextMessageBox(QMessageBox::Yes);
-            form->close();
-        }
+        if (form->isVisible())
+            CloseAnswering(QMessageBox::Yes);
     }
 
     QWidget* Surface() { return form->centralWidget(); }
@@ -68,6 +66,13 @@ protected:
                 ASSERT_EQ(view.pixel(x, y), ToQRgb(colour)) << x << "," << y;
             }
         }
+    }
+
+    // Asks the window to close and answers the question with `answer`.
+    void CloseAnswering(QMessageBox::StandardButton answer)
+    {
+        AnswerNextMessageBox(answer);
+        form->close();
     }
 
     // Clicks a button of the next message box as soon as it is shown.

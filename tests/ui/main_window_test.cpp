@@ -213,10 +213,7 @@ TEST_F(DuringARender, ASliderMoveAppliesToTheFollowingPixels)
 TEST_F(DuringARender, AConfirmedCloseEndsTheRenderAfterThePixelInHand)
 {
     const QImage before = form->PaintBox1->Surface();
-    Later([this] {
-        AnswerNextMessageBox(QMessageBox::Yes);
-        form->close();
-    });
+    Later([this] { CloseAnswering(QMessageBox::Yes); });
     Start();
     EXPECT_TRUE(form->Terminating());
     EXPECT_FALSE(form->isVisible());
@@ -231,10 +228,7 @@ TEST_F(DuringARender, AConfirmedCloseEndsTheRenderAfterThePixelInHand)
 
 TEST_F(DuringARender, AnsweringNoKeepsEverything)
 {
-    Later([this] {
-        AnswerNextMessageBox(QMessageBox::No);
-        form->close();
-    });
+    Later([this] { CloseAnswering(QMessageBox::No); });
     Start();
     EXPECT_FALSE(form->Terminating());
     EXPECT_TRUE(form->isVisible());

@@ -46,6 +46,13 @@ bool WriteRaw(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+// A bitmap of width x height written as `name` into dir.
+QString BitmapFile(const QTemporaryDir& dir, const char* name, int width, int height)
+{
+    const QString path = dir.filePath(QString::fromUtf8(name));
+    return WriteRaw(path, EncodeBmp24(Picture(width, height))) ? path : QString();
+}
+
 QComboBox* TypeBox(TSavePictureDialog& d) { return d.findChild<QComboBox*>(QStringLiteral("fileTypeCombo")); }
 QLineEdit* NameBox(TSavePictureDialog& d) { return d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
 
@@ -74,8 +81,8 @@ void WhileShown(TSavePictureDialog& dialog, std::function<void()> body)
 TEST(PreviewOf, ShowsASmallPictureAtItsOwnSize)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("small.bmp"));
-    ASSERT_TRUE(WriteRaw(path, EncodeBmp24(Picture(40, 30))));
+    const QString path = BitmapFile(dir, "small.bmp", 40, 30);
+    ASSERT_FALSE(path.isEmpty());
     const QPixmap preview = PreviewOf(path, QSize(160, 120));
     ASSERT_FALSE(preview.isNull());
     EXPECT_EQ(preview.size(), QSize(40, 30));
@@ -85,8 +92,8 @@ TEST(PreviewOf, ShowsASmallPictureAtItsOwnSize)
 TEST(PreviewOf, ScalesTheGalleryDownIntoTheBox)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("gallery.bmp"));
-    ASSERT_TRUE(WriteRaw(path, EncodeBmp24(Picture(405, 555))));
+    const QString path = BitmapFile(dir, "gallery.bmp", 405, 555);
+    ASSERT_FALSE(path.isEmpty());
     const QPixmap preview = PreviewOf(path, QSize(160, 120));
     ASSERT_FALSE(preview.isNull());
     EXPECT_EQ(preview.height(), 120);
@@ -99,8 +106,8 @@ class BitmapUnderAnyName : public testing::TestWithParam<const char*> {};
 TEST_P(BitmapUnderAnyName, IsPreviewedFromItsContent)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QString::fromUtf8(GetParam()));
-    ASSERT_TRUE(WriteRaw(path, EncodeBmp24(Picture(20, 10))));
+    const QString path = BitmapFile(dir, GetParam(), 20, 10);
+    ASSERT_FALSE(path.isEmpty());
     EXPECT_FALSE(PreviewOf(path, QSize(160, 120)).isNull()) << GetParam();
 }
 
