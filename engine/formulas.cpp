@@ -1,60 +1,21 @@
 #include "engine/formulas.h"
 
-#include <cmath>
+#include "engine/formula_kinds.h"
 
 namespace zorvix {
 
 Extended MapRe(std::uint8_t kind, Extended x, Extended y) noexcept
 {
-    switch (kind) {
-    case 2:
-        return x * x - y * y;
-    case 3:
-        return x * x * x - 3.0L * x * y * y;
-    case 4:
-        return (x * x * x * x - 6.0L * x * x * y * y) + y * y * y * y;
-    case 5:
-        return (x * x * x * x * x - 10.0L * x * x * x * y * y) + 5.0L * x * y * y * y * y;
-    case 6:
-        return ((x * x * x * x * x * x - 15.0L * x * x * x * x * y * y) + 15.0L * x * x * y * y * y * y)
-               - y * y * y * y * y * y;
-    case 7:
-        return (x * x - y * y) - (x * x * x - 3.0L * x * y * y);
-    case 8: {
-        // |z|^3 = sqrt(r) * r, subtracted from the real part only.
-        return (x * x - y * y) - std::sqrt(x * x + y * y) * (x * x + y * y);
-    }
-    case 9:
-        return (x * x * x - 3.0L * x * y * y) - std::sqrt(x * x + y * y) * (x * x + y * y);
-    case 10:
-        return (x * x - y * y) - std::sin(x) * std::cosh(y);
-    default:
-        return 0;
-    }
+    Extended r = 0;
+    WithKind(kind, [&]<std::uint8_t K>() { r = Formula<K>::Re(x, y); });
+    return r;
 }
 
 Extended MapIm(std::uint8_t kind, Extended x, Extended y) noexcept
 {
-    switch (kind) {
-    case 2:
-    case 8:
-        return 2.0L * x * y;
-    case 3:
-    case 9:
-        return 3.0L * x * x * y - y * y * y;
-    case 4:
-        return 4.0L * x * x * x * y - 4.0L * x * y * y * y;
-    case 5:
-        return (5.0L * x * x * x * x * y - 10.0L * x * x * y * y * y) + y * y * y * y * y;
-    case 6:
-        return (6.0L * x * x * x * x * x * y - 20.0L * x * x * x * y * y * y) + 6.0L * x * y * y * y * y * y;
-    case 7:
-        return 2.0L * x * y - (3.0L * x * x * y - y * y * y);
-    case 10:
-        return 2.0L * x * y - std::cos(x) * std::sinh(y);
-    default:
-        return 0;
-    }
+    Extended r = 0;
+    WithKind(kind, [&]<std::uint8_t K>() { r = Formula<K>::Im(x, y); });
+    return r;
 }
 
 Extended DefaultCentre(std::uint8_t kind) noexcept

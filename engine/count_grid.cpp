@@ -1,0 +1,107 @@
+#include "engine/count_grid.h"
+
+#include <algorithm>
+
+namespace zorvix {
+
+CountGrid::CountGrid(const GridSpec& spec)
+    : m_spec(spec), m_size(std::max(0, spec.columns) * std::max(0, spec.rows)),
+      m_slots(std::make_unique<std::atomic<std::int32_t>[]>(static_cast<std::size_t>(m_size)))
+{
+    const PixelMapping& m = spec.mapping;
+    m_cre.reserve(static_cast<std::size_t>(std::max(0, spec.columns)));
+    for (std::int32_t c = 0; c < spec.columns; ++c)
+        m_cre.push_back(PixelToPlane(static_cast<Coord16>(m.X0 + c), m.X0, m.SX, m.Xmin));
+    m_cim.reserve(static_cast<std::size_t>(std::max(0, spec.rows)));
+    for (std::int32_t r = 0; r < spec.rows; ++r)
+        m_cim.push_back(PixelToPlane(static_cast<Coord16>(m.Y0 - r), m.Y0, m.SY, m.Ymin));
+    for (std::int32_t i = 0; i < m_size; ++i)
+        m_slots[static_cast<std::size_t>(i)].store(Pending, std::memory_order_relaxed);
+}
+
+std::int32_t CountGrid::IndexFor(const KernelInputs& in, Coord16 x, Coord16 y, Extended cre,
+                                 Extended cim) const noexcept
+{
+    const std::int32_t column = std::int32_t{x} - std::int32_t{m_spec.mapping.X0};
+    const std::int32_t row = std::int32_t{m_spec.mapping.Y0} - std::int32_t{y};
+    if (column < 0 || column >= m_spec.columns || row < 0 || row >= m_spec.rows)
+        return -1;
+    if (!SameBits(Cre(column), cre) || !SameBits(Cim(row), cim) || !SameInputs(in, m_spec.inputs))
+        return -1;
+    return IndexOf(column, row);
+}
+
+void CountGrid::SkipTo(std::int32_t index) noexcept
+{
+    std::int32_t next = m_next.load(std::memory_order_relaxed);
+    while (next < index && !m_next.compare_exchange_weak(next, index, std::memory_order_relaxed)) {
+    }
+}
+
+bool CountGrid::Claim(std::int32_t index) noexcept
+{
+    std::int32_t expected = Pending;
+    return m_slots[static_cast<std::size_t>(index)].compare_exchange_strong(expected, UnderWay,
+                                                                            std::memory_order_acquire);
+}
+
+std::int32_t CountGrid::ComputeClaimed(std::int32_t index) noexcept
+{
+    const std::int32_t column = index / m_spec.rows;
+    const std::int32_t row = index % m_spec.rows;
+    const std::int32_t count = FastEscapeCount(m_spec.inputs, Cre(column), Cim(row), m_spec.cycles);
+    std::atomic<std::int32_t>& slot = m_slots[static_cast<std::size_t>(index)];
+    slot.store(count, std::memory_order_release);
+    slot.notify_all();
+    return count;
+}
+
+std::int32_t CountGrid::Take(std::int32_t index) noexcept
+{
+    std::atomic<std::int32_t>& slot = m_slots[static_cast<std::size_t>(index)];
+    for (;;) {
+        const std::int32_t v = slot.load(std::memory_order_acquire);
+        if (v >= 0)
+            return v;
+        if (v == Pending && Claim(index))
+            return ComputeClaimed(index);
+        if (v == UnderWay)
+            slot.wait(UnderWay, std::memory_order_acquire);
+    }
+}
+
+std::int32_t CountGrid::Peek(std::int32_t index) const noexcept
+{
+    const std::int32_t v = m_slots[static_cast<std::size_t>(index)].load(std::memory_order_acquire);
+    return v >= 0 ? v : -1;
+}
+
+void CountGrid::Put(std::int32_t index, std::int32_t count) noexcept
+{
+    std::int32_t expected = Pending;
+    m_slots[static_cast<std::size_t>(index)].compare_exchange_strong(expected, count, std::memory_order_release);
+}
+
+void CountGrid::Work() noexcept
+{
+    while (!Dropped()) {
+        const std::int32_t first = m_next.fetch_add(Chunk, std::memory_order_relaxed);
+        if (first >= m_size)
+            return;
+        const std::int32_t end = std::min(m_size, first + Chunk);
+        for (std::int32_t i = first; i < end && !Dropped(); ++i)
+            if (Claim(i))
+                ComputeClaimed(i);
+    }
+}
+
+void ComputeAll(const std::shared_ptr<CountGrid>& grid, WorkerPool* pool)
+{
+    if (pool != nullptr)
+        pool->Post(grid);
+    grid->Work();  // claims beside the workers
+    for (std::int32_t i = 0; i < grid->Size(); ++i)
+        static_cast<void>(grid->Take(i));
+}
+
+}  // namespace zorvix

@@ -1,0 +1,83 @@
+#pragma once
+// The escape counts of a rectangle of pixels, worked out ahead of the loop
+// that uses them by the pool's workers and by the callers themselves, each
+// count exactly once.
+//
+// A count is a pure function of the kernel inputs and the point c, so a count
+// of this grid is valid wherever those match bit for bit: IndexFor() hands out
+// a pixel's index only when its inputs, cre and cim are exactly the grid's.
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+#include "engine/escape.h"
+#include "engine/fast_escape.h"
+#include "engine/worker_pool.h"
+
+namespace zorvix {
+
+struct GridSpec {
+    KernelInputs inputs;
+    PixelMapping mapping;
+    std::int32_t columns = 0;  // from mapping.X0 to the right
+    std::int32_t rows = 0;     // from mapping.Y0 upwards: row r is pixel row Y0 - r
+    CycleCheck cycles = CycleCheck::On;
+};
+
+class CountGrid final : public PoolTask {
+public:
+    explicit CountGrid(const GridSpec& spec);
+
+    [[nodiscard]] const GridSpec& Spec() const noexcept { return m_spec; }
+    [[nodiscard]] std::int32_t Size() const noexcept { return m_size; }
+    // Indices run in render order: columns from the left, each from its bottom row.
+    [[nodiscard]] std::int32_t IndexOf(std::int32_t column, std::int32_t row) const noexcept
+    {
+        return column * m_spec.rows + row;
+    }
+    [[nodiscard]] Extended Cre(std::int32_t column) const noexcept { return m_cre[static_cast<std::size_t>(column)]; }
+    [[nodiscard]] Extended Cim(std::int32_t row) const noexcept { return m_cim[static_cast<std::size_t>(row)]; }
+
+    // The index of pixel (x, y) if this grid holds its count for exactly these
+    // inputs and this point; -1 otherwise.
+    [[nodiscard]] std::int32_t IndexFor(const KernelInputs& in, Coord16 x, Coord16 y, Extended cre,
+                                        Extended cim) const noexcept;
+
+    // Workers claim nothing before `index` from now on.
+    void SkipTo(std::int32_t index) noexcept;
+
+    // The count at `index`: ready, or computed here, or awaited while another
+    // thread finishes it.
+    [[nodiscard]] std::int32_t Take(std::int32_t index) noexcept;
+
+    // The count at `index` if it is ready, else -1; never waits.
+    [[nodiscard]] std::int32_t Peek(std::int32_t index) const noexcept;
+
+    // Fills a pending slot with a count known to be right for it.
+    void Put(std::int32_t index, std::int32_t count) noexcept;
+
+    void Work() noexcept override;
+
+private:
+    static constexpr std::int32_t Pending = -1;
+    static constexpr std::int32_t UnderWay = -2;
+    static constexpr std::int32_t Chunk = 8;  // pixels a worker claims at once
+
+    [[nodiscard]] bool Claim(std::int32_t index) noexcept;
+    std::int32_t ComputeClaimed(std::int32_t index) noexcept;
+
+    GridSpec m_spec;
+    std::vector<Extended> m_cre;  // per column, as PixelToPlane gives it
+    std::vector<Extended> m_cim;  // per row
+    std::int32_t m_size = 0;
+    // A count, or Pending, or UnderWay while one thread computes it.
+    std::unique_ptr<std::atomic<std::int32_t>[]> m_slots;
+    std::atomic<std::int32_t> m_next{0};  // the next index a worker claims from
+};
+
+// Every count of the grid, computed by the pool's workers (if any) and the
+// calling thread together.
+void ComputeAll(const std::shared_ptr<CountGrid>& grid, WorkerPool* pool);
+
+}  // namespace zorvix

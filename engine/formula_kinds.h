@@ -1,0 +1,113 @@
+#pragma once
+// The nine iteration formulas as compile-time kinds, so that a kernel can
+// inline the one it iterates. MapRe and MapIm dispatch to these very
+// expressions, so every path evaluates the same operations in the same order:
+// products left to right with the constant first, sums left to right, nothing
+// narrowed in between (and the build never contracts into fused operations).
+
+#include <cmath>
+
+#include "engine/types.h"
+
+namespace zorvix {
+
+template <std::uint8_t Kind>
+struct Formula;
+
+template <>
+struct Formula<2> {
+    static Extended Re(Extended x, Extended y) noexcept { return x * x - y * y; }
+    static Extended Im(Extended x, Extended y) noexcept { return 2.0L * x * y; }
+};
+
+template <>
+struct Formula<3> {
+    static Extended Re(Extended x, Extended y) noexcept { return x * x * x - 3.0L * x * y * y; }
+    static Extended Im(Extended x, Extended y) noexcept { return 3.0L * x * x * y - y * y * y; }
+};
+
+template <>
+struct Formula<4> {
+    static Extended Re(Extended x, Extended y) noexcept
+    {
+        return (x * x * x * x - 6.0L * x * x * y * y) + y * y * y * y;
+    }
+    static Extended Im(Extended x, Extended y) noexcept { return 4.0L * x * x * x * y - 4.0L * x * y * y * y; }
+};
+
+template <>
+struct Formula<5> {
+    static Extended Re(Extended x, Extended y) noexcept
+    {
+        return (x * x * x * x * x - 10.0L * x * x * x * y * y) + 5.0L * x * y * y * y * y;
+    }
+    static Extended Im(Extended x, Extended y) noexcept
+    {
+        return (5.0L * x * x * x * x * y - 10.0L * x * x * y * y * y) + y * y * y * y * y;
+    }
+};
+
+template <>
+struct Formula<6> {
+    static Extended Re(Extended x, Extended y) noexcept
+    {
+        return ((x * x * x * x * x * x - 15.0L * x * x * x * x * y * y) + 15.0L * x * x * y * y * y * y)
+               - y * y * y * y * y * y;
+    }
+    static Extended Im(Extended x, Extended y) noexcept
+    {
+        return (6.0L * x * x * x * x * x * y - 20.0L * x * x * x * y * y * y) + 6.0L * x * y * y * y * y * y;
+    }
+};
+
+template <>
+struct Formula<7> {
+    static Extended Re(Extended x, Extended y) noexcept { return (x * x - y * y) - (x * x * x - 3.0L * x * y * y); }
+    static Extended Im(Extended x, Extended y) noexcept { return 2.0L * x * y - (3.0L * x * x * y - y * y * y); }
+};
+
+// |z|^3 = sqrt(r) * r with r = x*x + y*y, subtracted from the real part only.
+template <>
+struct Formula<8> {
+    static Extended Re(Extended x, Extended y) noexcept
+    {
+        return (x * x - y * y) - std::sqrt(x * x + y * y) * (x * x + y * y);
+    }
+    static Extended Im(Extended x, Extended y) noexcept { return 2.0L * x * y; }
+};
+
+template <>
+struct Formula<9> {
+    static Extended Re(Extended x, Extended y) noexcept
+    {
+        return (x * x * x - 3.0L * x * y * y) - std::sqrt(x * x + y * y) * (x * x + y * y);
+    }
+    static Extended Im(Extended x, Extended y) noexcept { return 3.0L * x * x * y - y * y * y; }
+};
+
+// The subtracted terms are the real and imaginary parts of sin z.
+template <>
+struct Formula<10> {
+    static Extended Re(Extended x, Extended y) noexcept { return (x * x - y * y) - std::sin(x) * std::cosh(y); }
+    static Extended Im(Extended x, Extended y) noexcept { return 2.0L * x * y - std::cos(x) * std::sinh(y); }
+};
+
+// Calls fn.template operator()<Kind>() for a kind of 2...10; false for any other kind.
+template <typename Fn>
+bool WithKind(std::uint8_t kind, Fn&& fn)
+{
+    switch (kind) {
+    case 2: fn.template operator()<2>(); return true;
+    case 3: fn.template operator()<3>(); return true;
+    case 4: fn.template operator()<4>(); return true;
+    case 5: fn.template operator()<5>(); return true;
+    case 6: fn.template operator()<6>(); return true;
+    case 7: fn.template operator()<7>(); return true;
+    case 8: fn.template operator()<8>(); return true;
+    case 9: fn.template operator()<9>(); return true;
+    case 10: fn.template operator()<10>(); return true;
+    default: return false;
+    }
+}
+
+}  // namespace zorvix

@@ -1,0 +1,75 @@
+#include "engine/worker_pool.h"
+
+namespace zorvix {
+
+WorkerPool::WorkerPool(unsigned threads)
+{
+    m_threads.reserve(threads);
+    for (unsigned t = 0; t < threads; ++t)
+        m_threads.emplace_back([this](const std::stop_token& stop) { Run(stop); });
+}
+
+WorkerPool::~WorkerPool()
+{
+    Stop();
+}
+
+unsigned WorkerPool::DefaultThreads() noexcept
+{
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores == 0 ? 1 : cores;
+}
+
+void WorkerPool::Post(const std::shared_ptr<PoolTask>& task)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_stopped || (m_task == task && !task->Dropped()))
+            return;
+        if (m_task)
+            m_task->m_dropped.store(true, std::memory_order_relaxed);
+        if (task)
+            task->m_dropped.store(false, std::memory_order_relaxed);
+        m_task = task;
+        ++m_generation;
+        m_current.store(task.get(), std::memory_order_release);
+    }
+    m_wake.notify_all();
+}
+
+void WorkerPool::Stop()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopped = true;
+        if (m_task)
+            m_task->m_dropped.store(true, std::memory_order_relaxed);
+        m_task.reset();
+        m_current.store(nullptr, std::memory_order_release);
+    }
+    for (std::jthread& t : m_threads)
+        t.request_stop();
+    for (std::jthread& t : m_threads)
+        if (t.joinable())
+            t.join();
+    m_threads.clear();
+}
+
+void WorkerPool::Run(const std::stop_token& stop)
+{
+    std::uint64_t seen = 0;
+    for (;;) {
+        std::shared_ptr<PoolTask> task;
+        {
+            std::unique_lock lock(m_mutex);
+            if (!m_wake.wait(lock, stop, [&] { return m_generation != seen; }))
+                return;  // stop requested
+            seen = m_generation;
+            task = m_task;
+        }
+        if (task)
+            task->Work();
+    }
+}
+
+}  // namespace zorvix

@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "engine/count_grid.h"
+#include "engine/formulas.h"
+
+namespace zorvix {
+namespace {
+
+ExplorationState StateWith(const KernelInputs& in)
+{
+    ExplorationState s;
+    ResetToDefaults(s);
+    s.FractalKind = in.kind;
+    s.Xo = in.Xo;
+    s.Yo = in.Yo;
+    s.Nmax = in.Nmax;
+    s.EscapeLimit = in.EscapeLimit;
+    return s;
+}
+
+// The reference counts of a grid, in its index order.
+std::vector<std::int32_t> PlainCounts(const CountGrid& grid)
+{
+    const ExplorationState s = StateWith(grid.Spec().inputs);
+    std::vector<std::int32_t> counts;
+    for (std::int32_t c = 0; c < grid.Spec().columns; ++c)
+        for (std::int32_t r = 0; r < grid.Spec().rows; ++r)
+            counts.push_back(EscapeCount(s, grid.Cre(c), grid.Cim(r)));
+    return counts;
+}
+
+std::vector<std::int32_t> FastCounts(const GridSpec& spec, unsigned threads)
+{
+    WorkerPool pool(threads);
+    const auto grid = std::make_shared<CountGrid>(spec);
+    ComputeAll(grid, &pool);
+    std::vector<std::int32_t> counts;
+    for (std::int32_t i = 0; i < grid->Size(); ++i)
+        counts.push_back(grid->Peek(i));
+    return counts;
+}
+
+// A coarse grid over the kind's default view, or the main view's own mapping.
+GridSpec ViewSpec(const KernelInputs& in, Extended pxc, Extended pyc, Extended dp, std::int32_t columns,
+                  std::int32_t rows)
+{
+    ExplorationState s = StateWith(in);
+    s.Pxc = pxc;
+    s.Pyc = pyc;
+    s.dP = s.dPy = dp;
+    ComputeMainWindow(s);
+    PixelMapping m = MainViewMapping(s);
+    m.SX = StepFor(dp, 0, static_cast<Coord16>(columns - 1));
+    m.SY = StepFor(dp, static_cast<Coord16>(rows - 1), 0);
+    return {in, m, columns, rows, CycleCheck::On};
+}
+
+// Pixel (x, y) of the main view at (-0.743643887037, 0.131825904) with dP 1e-5:
+// orbits there linger near earlier points before they escape, so a cycle test
+// with a tolerance of 1e-6 would call them periodic.
+constexpr Extended SeahorseRe(int x) { return static_cast<Extended>(x) * ((1e-5L * 2) / 400) + (-0.743643887037L - 1e-5L); }
+constexpr Extended SeahorseIm(int y)
+{
+    return static_cast<Extended>(y - 300) * ((1e-5L * 2) / -300) + (0.131825904L - 1e-5L);
+}
+
+struct PointCase {
+    const char* name;
+    std::uint8_t kind;
+    Extended cre, cim;
+    Extended xo, yo;
+    std::int32_t nmax;
+};
+
+void PrintTo(const PointCase& c, std::ostream* os) { *os << c.name; }
+
+class FastPoint : public testing::TestWithParam<PointCase> {};
+
+TEST_P(FastPoint, CountsAsTheReferenceWithAndWithoutCycles)
+{
+    const PointCase& c = GetParam();
+    const KernelInputs in{c.kind, c.xo, c.yo, c.nmax, 4.0L};
+    const std::int32_t plain = EscapeCount(StateWith(in), c.cre, c.cim);
+    EXPECT_EQ(FastEscapeCount(in, c.cre, c.cim, CycleCheck::On), plain);
+    EXPECT_EQ(FastEscapeCount(in, c.cre, c.cim, CycleCheck::Off), plain);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, FastPoint,
+    testing::Values(PointCase{"c=1 reaches |z|^2 = 4 exactly", 2, 1, 0, 0, 0, 100},
+                    PointCase{"the limit reached on the last allowed step", 2, 1, 0, 0, 0, 2},
+                    PointCase{"|z0|^2 = 4 escapes before any step", 2, 0.1L, 0.1L, 2, 0, 100},
+                    PointCase{"c=0 is a fixed point from the first step", 2, 0, 0, 0, 0, 100000},
+                    PointCase{"c=0.25 creeps towards its parabolic point", 2, 0.25L, 0, 0, 0, 100000},
+                    PointCase{"c=0.2501 escapes after a long crawl", 2, 0.2501L, 0, 0, 0, 100000},
+                    PointCase{"c=-0.75 sits on the neck of the cardioid", 2, -0.75L, 0, 0, 0, 100000},
+                    PointCase{"c=-0.75+0.001i escapes late through the neck", 2, -0.75L, 0.001L, 0, 0, 100000},
+                    PointCase{"the period-3 rabbit", 2, -0.1225L, 0.7449L, 0, 0, 100000},
+                    PointCase{"the period-2 bulb from z0 off the origin", 2, -1.25L, 0, 0.3L, -0.2L, 100000},
+                    PointCase{"z^3 inside, z0 off the origin", 3, 0.1L, 0.2L, 0.4L, 0.3L, 100000},
+                    PointCase{"z^2 - |z|^3 near its boundary", 8, 0.35L, 0.2L, 0, 0, 100000},
+                    PointCase{"z^2 - sin z inside", 10, -0.3L, 0.1L, 0.2L, 0.1L, 20000},
+                    PointCase{"c=i lands on a cycle after one step", 2, 0, 1, 0, 0, 100000},
+                    PointCase{"lingers, escapes after 1115 steps", 2, SeahorseRe(162), SeahorseIm(172), 0, 0, 100000},
+                    PointCase{"lingers, escapes after 724 steps", 2, SeahorseRe(165), SeahorseIm(170), 0, 0, 100000},
+                    PointCase{"lingers, escapes after 549 steps", 2, SeahorseRe(167), SeahorseIm(170), 0, 0, 100000}));
+
+struct GridCase {
+    std::string name;
+    GridSpec spec;
+};
+
+void PrintTo(const GridCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<GridCase> GridCases()
+{
+    std::vector<GridCase> cases;
+    for (std::uint8_t kind = FirstFractalKind; kind <= LastFractalKind; ++kind)
+        for (const std::int32_t nmax : {100, 133, 10000})
+            for (const bool z0 : {false, true}) {
+                const KernelInputs in{kind, z0 ? 10 * 0.02L : 0, z0 ? 5 * 0.02L : 0, nmax, 4.0L};
+                cases.push_back({"kind" + std::to_string(kind) + "-nmax" + std::to_string(nmax) + (z0 ? "-z0" : ""),
+                                 ViewSpec(in, DefaultCentre(kind), 0, 1.5L, 33, 25)});
+            }
+    // The main view's own steps at dP 1e-17: neighbouring columns share their cre.
+    cases.push_back({"deep-zoom-1e-17", ViewSpec({2, 0, 0, 10000, 4.0L}, -0.743643887037L, 0.131825904L,
+                                                 1e-17L, 401, 301)});
+    cases.back().spec.columns = 40;
+    cases.back().spec.rows = 30;
+    return cases;
+}
+
+class FastGrid : public testing::TestWithParam<GridCase> {};
+
+TEST_P(FastGrid, EqualsThePlainKernelOnAnyNumberOfThreads)
+{
+    const GridSpec& spec = GetParam().spec;
+    const std::vector<std::int32_t> plain = PlainCounts(CountGrid(spec));
+    EXPECT_EQ(FastCounts(spec, 2), plain);
+    if (spec.inputs.Nmax == 10000 && spec.inputs.kind % 3 == 2) {
+        EXPECT_EQ(FastCounts(spec, 0), plain);
+        EXPECT_EQ(FastCounts(spec, 1), plain);
+        EXPECT_EQ(FastCounts(spec, 8), plain);
+        GridSpec noCycles = spec;
+        noCycles.cycles = CycleCheck::Off;
+        EXPECT_EQ(FastCounts(noCycles, 2), plain);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, FastGrid, testing::ValuesIn(GridCases()),
+                         [](const testing::TestParamInfo<GridCase>& i) {
+                             std::string n = i.param.name;
+                             std::replace(n.begin(), n.end(), '-', '_');
+                             return n;
+                         });
+
+TEST(FastGrid, TheDeepZoomReallyRepeatsColumns)
+{
+    const GridCase deep = GridCases().back();
+    const CountGrid grid(deep.spec);
+    int sameColumns = 0;
+    for (std::int32_t c = 1; c < deep.spec.columns; ++c)
+        sameColumns += SameBits(grid.Cre(c), grid.Cre(c - 1));
+    EXPECT_GT(sameColumns, 0);
+}
+
+TEST(CountGridKey, HandsOutACountOnlyForExactlyItsInputsAndPoint)
+{
+    const KernelInputs in{2, 0.2L, 0.1L, 1000, 4.0L};
+    const CountGrid grid(ViewSpec(in, -0.75L, 0, 1.5L, 5, 4));
+    const Coord16 x0 = grid.Spec().mapping.X0;
+    const Coord16 y0 = grid.Spec().mapping.Y0;
+    const Extended cre = grid.Cre(3), cim = grid.Cim(2);
+    const auto with = [&](auto change) {
+        KernelInputs k = in;
+        change(k);
+        return k;
+    };
+    EXPECT_EQ(grid.IndexFor(in, static_cast<Coord16>(x0 + 3), static_cast<Coord16>(y0 - 2), cre, cim),
+              grid.IndexOf(3, 2));
+    EXPECT_EQ(grid.IndexFor(in, x0, y0, grid.Cre(0), grid.Cim(0)), 0);
+
+    const struct {
+        const char* name;
+        KernelInputs inputs;
+        std::int32_t dx, dy;
+        Extended re, im;
+    } misses[] = {
+        {"kind", with([](KernelInputs& k) { k.kind = 3; }), 3, 2, cre, cim},
+        {"Nmax", with([](KernelInputs& k) { k.Nmax = 1001; }), 3, 2, cre, cim},
+        {"Xo one bit off", with([](KernelInputs& k) { k.Xo = std::nextafter(k.Xo, 1.0L); }), 3, 2, cre, cim},
+        {"Yo of the other sign of zero", with([](KernelInputs& k) { k.Yo = -0.0L; }), 3, 2, cre, cim},
+        {"cre one bit off", in, 3, 2, std::nextafter(cre, 1.0L), cim},
+        {"cim one bit off", in, 3, 2, cre, std::nextafter(cim, 1.0L)},
+        {"left of the grid", in, -1, 2, cre, cim},
+        {"right of the grid", in, 5, 2, cre, cim},
+        {"below the grid", in, 3, -1, cre, cim},
+        {"above the grid", in, 3, 4, cre, cim},
+    };
+    for (const auto& m : misses)
+        EXPECT_EQ(grid.IndexFor(m.inputs, static_cast<Coord16>(x0 + m.dx), static_cast<Coord16>(y0 - m.dy), m.re, m.im),
+                  -1)
+            << m.name;
+}
+
+TEST(WorkerPool, ADroppedGridIsFinishedByItsCallerAndARepostedOneByTheWorkers)
+{
+    const KernelInputs in{2, 0, 0, 3000, 4.0L};
+    WorkerPool pool(2);
+    const auto first = std::make_shared<CountGrid>(ViewSpec(in, -0.75L, 0, 1.5L, 41, 31));
+    const auto second = std::make_shared<CountGrid>(ViewSpec(in, -0.75L, 0.1L, 1.0L, 41, 31));
+    pool.Post(first);
+    pool.Post(second);  // drops the first wherever its workers are
+    EXPECT_TRUE(pool.IsCurrent(second.get()));
+    std::vector<std::int32_t> taken;
+    for (std::int32_t i = 0; i < first->Size(); ++i)
+        taken.push_back(first->Take(i));
+    EXPECT_EQ(taken, PlainCounts(*first));
+
+    pool.Post(first);
+    ComputeAll(second, &pool);
+    std::vector<std::int32_t> secondCounts;
+    for (std::int32_t i = 0; i < second->Size(); ++i)
+        secondCounts.push_back(second->Peek(i));
+    EXPECT_EQ(secondCounts, PlainCounts(*second));
+}
+
+TEST(WorkerPool, StopJoinsWorkersInTheMiddleOfATaskAndIgnoresLaterPosts)
+{
+    const KernelInputs in{10, 0, 0, 100000, 4.0L};
+    auto pool = std::make_unique<WorkerPool>(2);
+    const auto grid = std::make_shared<CountGrid>(ViewSpec(in, -0.25L, 0, 1.5L, 60, 40));
+    pool->Post(grid);
+    pool->Stop();
+    EXPECT_EQ(pool->Size(), 0u);
+    pool->Post(grid);
+    EXPECT_FALSE(pool->IsCurrent(grid.get()));
+    // Whatever the workers left is still there to take, each count exactly once.
+    const ExplorationState s = StateWith(in);
+    for (std::int32_t i = 0; i < grid->Size(); i += 97)
+        EXPECT_EQ(grid->Take(i), EscapeCount(s, grid->Cre(i / 40), grid->Cim(i % 40))) << i;
+}
+
+}  // namespace
+}  // namespace zorvix
