@@ -115,7 +115,7 @@ void TForm1::CreateGalleryControls(QWidget* form)
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->move(600, 108);
     Label6 = MakeLabel(form, "Label6", QRect(496, 120, 86, 20), QStringLiteral(" Frames --->"), SansFont(16));
-    SpinEdit2 = new QSpinBox(form);
+    SpinEdit2 = new TSpinEdit(form);
     SpinEdit2->setObjectName(QStringLiteral("SpinEdit2"));
     SpinEdit2->setGeometry(512, 144, 57, 47);
     SpinEdit2->setFont(SansFont(32, true));
@@ -371,7 +371,7 @@ void TForm1::DrawMandel()
     if (m_terminating)
         return;  // the window is closing: nothing more is drawn
     m_sinceViewRefresh.start();
-    RunMainRender(m_state, m_colouring, *m_random, *this);
+    RunMainRender(m_state, m_colouring, *m_random, *this, m_counts);
     PaintBox1->update();
 }
 
@@ -423,7 +423,7 @@ void TForm1::SpinEdit2Change()
 
 void TForm1::DrawMandel2()
 {
-    RunGalleryRender(m_state, m_colouring, Palette(), Image1->Surface());
+    RunGalleryRender(m_state, m_colouring, Palette(), Image1->Surface(), m_counts);
 }
 
 void TForm1::WhitenGalleryAndReset()
@@ -512,6 +512,7 @@ void TForm1::closeEvent(QCloseEvent* e)
         return;
     }
     m_terminating = true;  // a running render stops after the pixel in hand
+    m_counts.Stop();       // and no worker outlives the window's decision to go
     e->accept();
 }
 

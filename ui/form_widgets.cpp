@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
+#include <algorithm>
 
 namespace zorvix {
 
@@ -47,6 +48,11 @@ void TScaleLabel::paintEvent(QPaintEvent*)
         const int centre = m_slider->y() + handle / 2 + offset - y();
         p.drawText(2, centre - metrics.height() / 2 + metrics.ascent(), numbers[k]);
     }
+}
+
+void TSpinEdit::stepBy(int steps)
+{
+    QSpinBox::stepBy(std::clamp(steps, -1, 1));
 }
 
 QFrame* MakeBevel(QWidget* parent, const char* name, QRect geometry, BevelKind kind)

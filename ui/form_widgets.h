@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
+#include <QSpinBox>
 #include <QWidget>
 #include <functional>
 
@@ -42,6 +43,17 @@ protected:
 private:
     const QWidget* m_slider;
     int m_first, m_last, m_step;
+};
+
+// A spin edit that moves by one value per step, whatever asks for the step.
+// QSpinBox steps ten at a time for Page Up, Page Down and the wheel with Ctrl,
+// and several for one large wheel turn; the values in between would be passed
+// over without their change events.
+class TSpinEdit : public QSpinBox {
+    Q_OBJECT
+public:
+    using QSpinBox::QSpinBox;
+    void stepBy(int steps) override;
 };
 
 enum class BevelKind { LoweredBox, LoweredFrame, RaisedFrame };
