@@ -1,33 +1,23 @@
 #include "engine/number_format.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
+#include <iterator>
 
 namespace zorvix {
 namespace {
 
-// 0.d1d2...dk x 10^exponent with d1 != 0 and no trailing zeros.
-struct Decimal {
-    std::string digits;
-    int exponent = 0;
-};
+constexpr int AllDigits = 18;
 
-// 18 significant digits, correctly rounded, then cut to `keep` digits, rounding
-// half up on the first dropped digit.
-Decimal ToDecimal(Extended magnitude, int keep)
+// Cuts 18 digits to `keep`, rounding up on a first dropped digit of 5 or more.
+// The 18 digits are already rounded, so this rounds twice on purpose: a value
+// just below a decimal half shows as rounded up.
+DecimalDigits KeepDigits(DecimalDigits all, int keep)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.17Le", magnitude);  // d.ddddddddddddddddde+XX
-    std::string all;
-    all.push_back(text[0]);
-    all.append(text + 2, 17);
-    Decimal d;
-    d.exponent = std::atoi(text + 20) + 1;
-
-    d.digits = all.substr(0, static_cast<std::size_t>(keep));
-    if (all[static_cast<std::size_t>(keep)] >= '5') {
+    const bool up = all.digits[static_cast<std::size_t>(keep)] >= '5';
+    DecimalDigits d{all.digits.substr(0, static_cast<std::size_t>(keep)), all.exponent};
+    if (up) {
         int k = keep - 1;
         while (k >= 0 && d.digits[static_cast<std::size_t>(k)] == '9')
             d.digits[static_cast<std::size_t>(k--)] = '0';
@@ -43,7 +33,7 @@ Decimal ToDecimal(Extended magnitude, int keep)
     return d;
 }
 
-std::string Fixed(const Decimal& d, std::string_view separator)
+std::string Fixed(const DecimalDigits& d, std::string_view separator)
 {
     const auto k = static_cast<int>(d.digits.size());
     std::string out;
@@ -64,7 +54,7 @@ std::string Fixed(const Decimal& d, std::string_view separator)
     return out;
 }
 
-std::string Scientific(const Decimal& d, std::string_view separator)
+std::string Scientific(const DecimalDigits& d, std::string_view separator)
 {
     std::string out(1, d.digits[0]);
     if (d.digits.size() > 1) {
@@ -78,6 +68,27 @@ std::string Scientific(const Decimal& d, std::string_view separator)
 
 }  // namespace
 
+DecimalDigits SignificantDigits(Extended magnitude)
+{
+    // "d.ddddddddddddddddde+x": unlike printf, to_chars writes the C locale's
+    // point whatever the global locale is.
+    char text[64];
+    const char* end = std::to_chars(std::begin(text), std::end(text), magnitude, std::chars_format::scientific,
+                                    AllDigits - 1).ptr;
+    const std::string_view written(text, static_cast<std::size_t>(end - text));
+    const std::size_t e = written.find('e');
+    DecimalDigits d;
+    std::copy_if(written.begin(), written.begin() + static_cast<std::ptrdiff_t>(e), std::back_inserter(d.digits),
+                 [](char c) { return c >= '0' && c <= '9'; });
+    std::string_view power = written.substr(e + 1);
+    if (power.starts_with('+'))
+        power.remove_prefix(1);  // from_chars takes no plus sign
+    int exponent = 0;
+    std::from_chars(power.data(), power.data() + power.size(), exponent);
+    d.exponent = exponent + 1;
+    return d;
+}
+
 std::string FormatGeneral(Extended value, int digits, std::string_view separator)
 {
     if (std::isnan(value))
@@ -86,7 +97,7 @@ std::string FormatGeneral(Extended value, int digits, std::string_view separator
         return value < 0 ? "-INF" : "INF";
     if (!std::isnormal(value))
         return "0";
-    const Decimal d = ToDecimal(std::fabs(value), std::clamp(digits, 1, 17));
+    const DecimalDigits d = KeepDigits(SignificantDigits(std::fabs(value)), std::clamp(digits, 1, AllDigits - 1));
     std::string out = value < 0 ? "-" : "";
     if (d.exponent >= -3 && d.exponent <= digits)
         out += Fixed(d, separator);
