@@ -33,19 +33,16 @@ void WhitenGallery(QImage& picture)
 
 namespace {
 
-void RenderFrameColumn(ExplorationState& s, ColouringState& c, PaletteSwitches boxes, QImage& picture)
+// Whether any of the frame's 201 columns, wrapping modulo 65536, lies on the picture.
+bool FrameOnPicture(Coord16 x0, const QImage& picture) noexcept
 {
-    const Extended cre = PixelToPlane(s.CurX, s.FrameX0, s.FrameStepX, s.Xmin);
-    s.CurY = s.FrameY0;
-    for (int row = 0; row <= 150; ++row, --s.CurY) {
-        const Extended cim = PixelToPlane(s.CurY, s.FrameY0, s.FrameStepY, s.Ymin);
-        SetPixelClipped(picture, s.CurX, s.CurY, PixelColor(s, c, boxes, EscapeCount(s, cre, cim)));
-    }
+    return x0 < picture.width() || std::int32_t{x0} + 200 > 0xFFFF;
 }
 
 }  // namespace
 
-void RunGalleryRender(ExplorationState& s, ColouringState& c, PaletteSwitches boxes, QImage& picture)
+void RunGalleryRender(ExplorationState& s, ColouringState& c, PaletteSwitches boxes, QImage& picture,
+                      CountSource& counts)
 {
     const FrameGeometry g = FrameAt(s.FrameIndex);
     s.FrameX0 = g.X0;
@@ -55,9 +52,17 @@ void RunGalleryRender(ExplorationState& s, ColouringState& c, PaletteSwitches bo
     ComputeWindowMinimum(s);
     s.FrameStepX = StepFor(s.dP, s.FrameX0, s.FrameX1);
     s.FrameStepY = StepFor(s.dPy, s.FrameY0, s.FrameY1);
+    // A frame wholly off the picture (the empty position) shows nothing: it
+    // only leaves the pixel position where its loop would.
+    const std::shared_ptr<CountGrid> grid = FrameOnPicture(s.FrameX0, picture) ? counts.FrameCounts(s) : nullptr;
     s.CurX = s.FrameX0;
-    for (int column = 0; column <= 200; ++column, ++s.CurX)
-        RenderFrameColumn(s, c, boxes, picture);
+    for (std::int32_t column = 0; column <= 200; ++column, ++s.CurX) {
+        s.CurY = s.FrameY0;
+        for (std::int32_t row = 0; row <= 150; ++row, --s.CurY)
+            if (grid)
+                SetPixelClipped(picture, s.CurX, s.CurY,
+                                PixelColor(s, c, boxes, grid->Peek(grid->IndexOf(column, row))));
+    }
 }
 
 std::vector<CaptionText> FrameCaptions(const ExplorationState& s, const std::string& separator)

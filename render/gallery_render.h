@@ -9,6 +9,7 @@
 
 #include "colouring/pixel_color.h"
 #include "engine/exploration_state.h"
+#include "render/count_source.h"
 
 namespace zorvix {
 
@@ -35,8 +36,10 @@ void WhitenGallery(QImage& picture);
 // Renders the state into the frame given by FrameIndex with the shuffles,
 // band widths and factors of the last main render. Writes the frame rectangle,
 // Xmin, Ymin, FrameStepX, FrameStepY and leaves CurX/CurY one past the frame.
-// Lets no events run.
-void RunGalleryRender(ExplorationState& s, ColouringState& c, PaletteSwitches boxes, QImage& picture);
+// Lets no events run. The counts come from `counts`, all of them worked out
+// before the first pixel is set.
+void RunGalleryRender(ExplorationState& s, ColouringState& c, PaletteSwitches boxes, QImage& picture,
+                      CountSource& counts);
 
 // The seven caption texts of a frame, in drawing order, with their top-left points.
 struct CaptionText {

@@ -6,6 +6,7 @@
 #include "colouring/pixel_color.h"
 #include "colouring/random_source.h"
 #include "engine/exploration_state.h"
+#include "render/count_source.h"
 
 namespace zorvix {
 
@@ -25,11 +26,27 @@ public:
     [[nodiscard]] virtual bool PumpEvents() = 0;
 };
 
+// The view surface; positions outside it are dropped.
+inline constexpr std::int32_t ViewWidth = 400;
+inline constexpr std::int32_t ViewHeight = 300;
+
 // Everything is read from the state at the moment of use, so handlers run by
 // the pump (with Nmax above 100) take effect from the next pixel. Only the
-// remaining column and row counts and the column's cre are private; the pixel
-// position is the shared CurX/CurY, so after a nested render this one carries
-// on from where that one left them.
-void RunMainRender(ExplorationState& s, ColouringState& c, RandomSource& random, MainRenderHost& host);
+// remaining column and row counts, the column's cre and the count grid are
+// private; the pixel position is the shared CurX/CurY, so after a nested
+// render this one carries on from where that one left them. Once a nested
+// render has moved them, this one stops as soon as none of the pixels it still
+// has to do can land on the view (after a nested main render none can): those
+// would only be counted and dropped. It then leaves CurX/CurY where the rest
+// of its loop would have, and the colouring has nothing else that outlives a
+// pixel (its scratch values are written before they are read, for each pixel).
+void RunMainRender(ExplorationState& s, ColouringState& c, RandomSource& random, MainRenderHost& host,
+                   CountSource& counts);
+
+// Whether any pixel still to do lands on the view: the `rowsLeft` rows above
+// (CurX, CurY) in the column in hand, then `columnsLeft` full columns to the
+// right of it, every position wrapping modulo 65536.
+[[nodiscard]] bool RestCanLandOnView(const ExplorationState& s, std::int32_t rowsLeft,
+                                     std::int32_t columnsLeft) noexcept;
 
 }  // namespace zorvix

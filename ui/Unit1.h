@@ -12,6 +12,7 @@
 #include "colouring/random_source.h"
 #include "engine/exploration_state.h"
 #include "engine/navigation.h"
+#include "render/count_source.h"
 #include "render/main_render.h"
 #include "ui/form_widgets.h"
 
@@ -41,6 +42,8 @@ public:
     [[nodiscard]] bool Terminating() const noexcept { return m_terminating; }
     [[nodiscard]] PaletteSwitches Palette() override;
     [[nodiscard]] const QImage& WindowSurface() const noexcept { return m_form->Surface(); }
+    // The renders' counts; a test can force the plain reference kernel here.
+    [[nodiscard]] CountSource& Counts() noexcept { return m_counts; }
 
     // Controls, by their names in the layout.
     TPictureWidget* PaintBox1 = nullptr;
@@ -131,6 +134,7 @@ private:
     ColouringState m_colouring;
     std::unique_ptr<RandomSource> m_random;
     std::unique_ptr<RandomSource> m_injectedRandom;
+    CountSource m_counts;  // owns the worker threads; joined on a confirmed close
     std::string m_separator;  // the locale's decimal separator
     TPictureWidget* m_form = nullptr;  // the window's own surface, beneath the controls
     QButtonGroup* m_scaling = nullptr;

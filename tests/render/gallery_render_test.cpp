@@ -55,12 +55,13 @@ TEST_P(FrameMatchesView, AtTheViewsEvenColumnsAndRows)
     FillColorTables(c);
     EngineRandom random(7);
     auto host = std::make_unique<GridHost>();
-    RunMainRender(s, c, random, *host);
+    CountSource counts(2);
+    RunMainRender(s, c, random, *host, counts);
 
     QImage picture = NewGalleryPicture();
     for (const std::int32_t index : {0, 1}) {  // a left and a right frame
         s.FrameIndex = index;
-        RunGalleryRender(s, c, {}, picture);
+        RunGalleryRender(s, c, {}, picture, counts);
         const FrameGeometry g = FrameAt(index);
         for (int k = 0; k <= 200; ++k) {
             for (int l = 0; l <= 150; ++l) {
@@ -89,7 +90,8 @@ TEST(Gallery, TheEmptyPositionDrawsNothingInsideThePicture)
     FillColorTables(c);
     QImage picture = NewGalleryPicture();
     s.FrameIndex = -1;
-    RunGalleryRender(s, c, {}, picture);
+    CountSource counts(2);
+    RunGalleryRender(s, c, {}, picture, counts);
     EXPECT_EQ(picture, NewGalleryPicture());
     EXPECT_EQ(s.FrameX0, 65331);
 }

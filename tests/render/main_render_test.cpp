@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/escape.h"
+#include "render/gallery_render.h"
 #include "render/main_render.h"
 #include "render/window_surface.h"
 
@@ -70,6 +71,7 @@ struct Fixture {
     ColouringState c;
     LoggingRandom random{log};
     RecordingHost host{log};
+    CountSource counts{2};
     Fixture()
     {
         ResetToDefaults(s);
@@ -77,7 +79,7 @@ struct Fixture {
         s.Pxc = 0.25L;  // the render must recompute the window from the centre
         host.state = &s;
     }
-    void Render() { RunMainRender(s, c, random, host); }
+    void Render() { RunMainRender(s, c, random, host, counts); }
 };
 
 TEST(MainRender, StepsRunInTheirOrder)
@@ -152,7 +154,7 @@ TEST(MainRender, TerminatingEndsTheRenderAfterThePixelInHand)
     EXPECT_EQ(f.s.RenderDone, 1);
 }
 
-TEST(MainRender, AfterANestedRenderTheRestFallsOutsideTheView)
+TEST(MainRender, AfterANestedRenderNothingMoreIsCountedOrSet)
 {
     Fixture f;
     f.s.Nmax = 133;
@@ -160,7 +162,7 @@ TEST(MainRender, AfterANestedRenderTheRestFallsOutsideTheView)
     f.host.onPump = [&f, &nestedEnd](int pump) {
         if (pump == 1) {
             f.s.Xo = 0.5L;
-            RunMainRender(f.s, f.c, f.random, f.host);
+            RunMainRender(f.s, f.c, f.random, f.host, f.counts);
             nestedEnd = f.host.pixels.size();
             EXPECT_EQ(f.s.RenderDone, 1) << "the nested render leaves RenderDone set";
         }
@@ -168,9 +170,74 @@ TEST(MainRender, AfterANestedRenderTheRestFallsOutsideTheView)
     };
     f.Render();
     ASSERT_EQ(nestedEnd, 1u + 401u * 301u);
-    ASSERT_EQ(f.host.pixels.size(), nestedEnd + 401u * 301u - 1u) << "the outer render finishes its counts";
-    for (std::size_t k = nestedEnd; k < f.host.pixels.size(); ++k)
-        ASSERT_TRUE(f.host.pixels[k].x >= 400 || f.host.pixels[k].y >= 300) << k;
+    EXPECT_EQ(f.host.pixels.size(), nestedEnd) << "every pixel left would fall outside the view";
+    EXPECT_EQ(f.s.CurX, 802) << "the position is where the rest of the loop would have left it";
+    EXPECT_EQ(f.s.CurY, 65535);
+    EXPECT_EQ(f.s.RenderDone, 1);
+}
+
+TEST(MainRender, AfterALeftFrameTheRestOfTheRenderLandsOnTheViewFromColumn202)
+{
+    Fixture f;
+    f.s.Nmax = 133;
+    QImage picture = NewGalleryPicture();
+    f.host.onPump = [&f, &picture](int pump) {
+        if (pump == 1) {
+            f.s.FrameIndex = 0;
+            RunGalleryRender(f.s, f.c, {}, picture, f.counts);
+        }
+        return false;
+    };
+    f.Render();
+    // The rest of column 0 goes to column 201 above the top of the view; the
+    // columns from 202 on come with their own cre, up to the last visible one.
+    ASSERT_EQ(f.host.pixels.size(), 1u + 300u + 198u * 301u);
+    const Pixel& restOfColumn = f.host.pixels[1];
+    EXPECT_EQ(restOfColumn.x, 201);
+    EXPECT_EQ(restOfColumn.y, 65534);
+    ColouringState c = f.c;
+    for (std::size_t k = 301; k < f.host.pixels.size(); ++k) {
+        const Pixel& p = f.host.pixels[k];
+        ASSERT_GE(p.x, 202);
+        const PlanePoint point = PixelToPoint(p.x, p.y, MainViewMapping(f.s));
+        ASSERT_EQ(p.c, PixelColor(f.s, c, {}, EscapeCount(f.s, point.re, point.im))) << p.x << "," << p.y;
+    }
+    EXPECT_EQ(f.host.pixels.back().x, 399);
+    EXPECT_EQ(f.host.pixels.back().y, 0);
+    EXPECT_EQ(f.s.CurX, 602);
+    EXPECT_EQ(f.s.CurY, 65535);
+}
+
+struct RestCase {
+    const char* name;
+    Coord16 x, y;
+    std::int32_t rowsLeft, columnsLeft;
+    bool lands;
+};
+
+TEST(MainRender, WhetherTheRestCanLandOnTheView)
+{
+    ExplorationState s;
+    ResetToDefaults(s);
+    const RestCase cases[] = {
+        {"after a nested main render", 401, 65535, 299, 399, false},
+        {"after a right-hand frame", 406, 65535, 299, 399, false},
+        {"after a right-hand frame of the second row", 406, 184, 299, 399, false},
+        {"after a left frame: columns 202 on", 201, 65535, 299, 10, true},
+        {"after a left frame with no column left", 201, 65535, 299, 0, false},
+        {"after a left frame of the second row: the rest of column 201", 201, 184, 5, 0, true},
+        {"the rows wrap through 0 into the view", 201, 3, 10, 0, true},
+        {"the rows end just above the view", 201, 65535, 65235, 0, false},
+        {"the rows wrap round to row 299", 201, 65535, 65236, 0, true},
+        {"the columns wrap round to column 0", 65530, 65535, 0, 6, true},
+        {"the columns end just before wrapping", 65530, 65535, 0, 5, false},
+        {"nothing left", 100, 100, 0, 0, false},
+    };
+    for (const RestCase& c : cases) {
+        s.CurX = c.x;
+        s.CurY = c.y;
+        EXPECT_EQ(RestCanLandOnView(s, c.rowsLeft, c.columnsLeft), c.lands) << c.name;
+    }
 }
 
 TEST(WindowSurface, PickerBoxesAndParameterTexts)

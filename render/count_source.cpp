@@ -1,0 +1,103 @@
+#include "render/count_source.h"
+
+namespace zorvix {
+namespace {
+
+constexpr std::int32_t FrameColumns = 201;
+constexpr std::int32_t FrameRows = 151;
+
+bool SameMapping(const PixelMapping& a, const PixelMapping& b) noexcept
+{
+    return a.X0 == b.X0 && a.Y0 == b.Y0 && SameBits(a.SX, b.SX) && SameBits(a.SY, b.SY)
+           && SameBits(a.Xmin, b.Xmin) && SameBits(a.Ymin, b.Ymin);
+}
+
+// Whether the grid was made from a state equal to this one in everything a
+// count or its place in the grid depends on.
+bool StillMatches(const CountGrid& grid, const GridSpec& now) noexcept
+{
+    const GridSpec& then = grid.Spec();
+    return then.columns == now.columns && then.rows == now.rows && SameInputs(then.inputs, now.inputs)
+           && SameMapping(then.mapping, now.mapping);
+}
+
+}  // namespace
+
+GridSpec MainViewGrid(const ExplorationState& s) noexcept
+{
+    return {KernelInputsOf(s), MainViewMapping(s), std::int32_t{s.ViewX1} - std::int32_t{s.ViewX0} + 1,
+            std::int32_t{s.ViewY0} - std::int32_t{s.ViewY1} + 1, CycleCheck::On};
+}
+
+GridSpec FrameGrid(const ExplorationState& s) noexcept
+{
+    return {KernelInputsOf(s), {s.FrameX0, s.FrameY0, s.FrameStepX, s.FrameStepY, s.Xmin, s.Ymin},
+            FrameColumns, FrameRows, CycleCheck::On};
+}
+
+CountSource::CountSource(unsigned threads) : m_pool(std::make_unique<WorkerPool>(threads)) {}
+
+std::shared_ptr<CountGrid> CountSource::NewMainGrid(const ExplorationState& s) const
+{
+    return std::make_shared<CountGrid>(MainViewGrid(s));
+}
+
+std::int32_t CountSource::MainViewCount(std::shared_ptr<CountGrid>& grid, const ExplorationState& s, Extended cre,
+                                        Extended cim)
+{
+    if (m_path == CountPath::Plain)
+        return EscapeCount(s, cre, cim);
+    if (!grid || !StillMatches(*grid, MainViewGrid(s))) {
+        grid = NewMainGrid(s);
+        m_lastMain = grid;
+    }
+    const KernelInputs in = KernelInputsOf(s);
+    const std::int32_t index = grid->IndexFor(in, s.CurX, s.CurY, cre, cim);
+    if (index < 0)
+        return FastEscapeCount(in, cre, cim);
+    grid->SkipTo(index + 1);
+    if (m_pool && !m_pool->IsCurrent(grid.get()))
+        m_pool->Post(grid);
+    return grid->Take(index);
+}
+
+void CountSource::TakeOverFromMainView(CountGrid& frame) const
+{
+    if (!m_lastMain)
+        return;
+    const CountGrid& main = *m_lastMain;
+    const Coord16 x0 = main.Spec().mapping.X0;
+    const Coord16 y0 = main.Spec().mapping.Y0;
+    const KernelInputs& in = frame.Spec().inputs;
+    for (std::int32_t k = 0; k < FrameColumns; ++k)
+        for (std::int32_t l = 0; l < FrameRows; ++l) {
+            const std::int32_t at = main.IndexFor(in, static_cast<Coord16>(x0 + 2 * k),
+                                                  static_cast<Coord16>(y0 - 2 * l), frame.Cre(k), frame.Cim(l));
+            const std::int32_t count = at < 0 ? -1 : main.Peek(at);
+            if (count >= 0)
+                frame.Put(frame.IndexOf(k, l), count);
+        }
+}
+
+std::shared_ptr<CountGrid> CountSource::FrameCounts(const ExplorationState& s)
+{
+    GridSpec spec = FrameGrid(s);
+    if (m_path == CountPath::Plain) {
+        auto grid = std::make_shared<CountGrid>(spec);
+        for (std::int32_t i = 0; i < grid->Size(); ++i)
+            grid->Put(i, EscapeCount(s, grid->Cre(i / FrameRows), grid->Cim(i % FrameRows)));
+        return grid;
+    }
+    auto grid = std::make_shared<CountGrid>(spec);
+    TakeOverFromMainView(*grid);
+    ComputeAll(grid, m_pool.get());
+    return grid;
+}
+
+void CountSource::Stop()
+{
+    if (m_pool)
+        m_pool->Stop();
+}
+
+}  // namespace zorvix
