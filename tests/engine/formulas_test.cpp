@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 
 #include "engine/formulas.h"
 
@@ -87,6 +88,141 @@ TEST(FractalKindCommand, ReturnsToTheKindsDefaultView)
         EXPECT_EQ(s.FrameIndex, 3) << "the gallery position is kept";
     }
 }
+
+// Products of three or more factors round differently when regrouped, but only
+// at points whose products are inexact; the small integers above hide that.
+// Each product here is evaluated left to right with the constant first, as the
+// engine must, except the one numbered `regrouped` (in evaluation order),
+// whose last two factors are multiplied first. Three equal factors are left
+// out (x*(x*x) and (x*x)*x round alike), and so are 2*x*y and two-factor
+// products, which no grouping changes.
+class Products {
+public:
+    explicit Products(int regrouped = -1) : m_regrouped(regrouped) {}
+
+    Extended operator()(std::initializer_list<Extended> factors)
+    {
+        const Extended* f = factors.begin();
+        const std::size_t n = factors.size();
+        const std::size_t leftToRight = m_count++ == m_regrouped ? n - 2 : n;
+        Extended product = f[0];
+        for (std::size_t k = 1; k < leftToRight; ++k)
+            product = product * f[k];
+        return leftToRight == n ? product : product * (f[n - 2] * f[n - 1]);
+    }
+    [[nodiscard]] int Count() const noexcept { return m_count; }
+
+private:
+    int m_regrouped;
+    int m_count = 0;
+};
+
+// Each product gets its own statement: the operands of one expression are
+// evaluated in no fixed order, and the products are numbered as evaluated.
+Extended Re3(Extended x, Extended y, Products& p)
+{
+    const Extended b = p({3.0L, x, y, y});
+    return x * x * x - b;
+}
+Extended Im3(Extended x, Extended y, Products& p)
+{
+    const Extended a = p({3.0L, x, x, y});
+    return a - y * y * y;
+}
+Extended Re4(Extended x, Extended y, Products& p)
+{
+    const Extended a = p({x, x, x, x}), b = p({6.0L, x, x, y, y}), c = p({y, y, y, y});
+    return (a - b) + c;
+}
+Extended Im4(Extended x, Extended y, Products& p)
+{
+    const Extended a = p({4.0L, x, x, x, y}), b = p({4.0L, x, y, y, y});
+    return a - b;
+}
+Extended Re5(Extended x, Extended y, Products& p)
+{
+    const Extended a = p({x, x, x, x, x}), b = p({10.0L, x, x, x, y, y}), c = p({5.0L, x, y, y, y, y});
+    return (a - b) + c;
+}
+Extended Im5(Extended x, Extended y, Products& p)
+{
+    const Extended a = p({5.0L, x, x, x, x, y}), b = p({10.0L, x, x, y, y, y}), c = p({y, y, y, y, y});
+    return (a - b) + c;
+}
+Extended Re6(Extended x, Extended y, Products& p)
+{
+    const Extended a = p({x, x, x, x, x, x}), b = p({15.0L, x, x, x, x, y, y});
+    const Extended c = p({15.0L, x, x, y, y, y, y}), d = p({y, y, y, y, y, y});
+    return ((a - b) + c) - d;
+}
+Extended Im6(Extended x, Extended y, Products& p)
+{
+    const Extended a = p({6.0L, x, x, x, x, x, y}), b = p({20.0L, x, x, x, y, y, y});
+    const Extended c = p({6.0L, x, y, y, y, y, y});
+    return (a - b) + c;
+}
+Extended Re7(Extended x, Extended y, Products& p) { return (x * x - y * y) - Re3(x, y, p); }
+Extended Im7(Extended x, Extended y, Products& p) { return 2.0L * x * y - Im3(x, y, p); }
+Extended Re8(Extended x, Extended y, Products&) { return (x * x - y * y) - std::sqrt(x * x + y * y) * (x * x + y * y); }
+Extended Im8(Extended x, Extended y, Products&) { return 2.0L * x * y; }
+Extended Re9(Extended x, Extended y, Products& p) { return Re3(x, y, p) - std::sqrt(x * x + y * y) * (x * x + y * y); }
+Extended Im9(Extended x, Extended y, Products& p) { return Im3(x, y, p); }
+Extended Re10(Extended x, Extended y, Products&) { return (x * x - y * y) - std::sin(x) * std::cosh(y); }
+Extended Im10(Extended x, Extended y, Products&) { return 2.0L * x * y - std::cos(x) * std::sinh(y); }
+
+struct Written {
+    const char* name;
+    std::uint8_t kind;
+    Extended (*engine)(std::uint8_t, Extended, Extended) noexcept;
+    Extended (*formula)(Extended, Extended, Products&);
+};
+
+void PrintTo(const Written& w, std::ostream* os) { *os << w.name; }
+
+// A single point rarely shows a regrouping: the regrouped product often
+// rounds alike, or its change is lost in the sum. These six were chosen so
+// that between them they tell every grouping of every product below, with
+// its constant first or last, from the written order.
+constexpr struct {
+    Extended x, y;
+} Inexact[] = {{-1.36L, -0.73L}, {0.74L, 1.03L}, {0.39L, 0.26L}, {-0.45L, -0.51L}, {-1.01L, -1.06L}, {-0.52L, 1.14L}};
+
+class FormulaOrder : public testing::TestWithParam<Written> {};
+
+TEST_P(FormulaOrder, EngineMultipliesLeftToRightWithTheConstantFirst)
+{
+    const Written& w = GetParam();
+    for (const auto& z : Inexact) {
+        Products leftToRight;
+        EXPECT_EQ(w.engine(w.kind, z.x, z.y), w.formula(z.x, z.y, leftToRight)) << z.x << "+" << z.y << "i";
+    }
+}
+
+// Shows that the test above would notice each regrouping.
+TEST_P(FormulaOrder, RegroupingAnyProductChangesSomeResult)
+{
+    const Written& w = GetParam();
+    Products counter;
+    (void)w.formula(1, 1, counter);
+    for (int regrouped = 0; regrouped < counter.Count(); ++regrouped) {
+        bool changed = false;
+        for (const auto& z : Inexact) {
+            Products leftToRight, other(regrouped);
+            changed = changed || w.formula(z.x, z.y, other) != w.formula(z.x, z.y, leftToRight);
+        }
+        EXPECT_TRUE(changed) << "product " << regrouped;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryKind, FormulaOrder,
+    testing::Values(Written{"Re3", 3, MapRe, Re3}, Written{"Im3", 3, MapIm, Im3}, Written{"Re4", 4, MapRe, Re4},
+                    Written{"Im4", 4, MapIm, Im4}, Written{"Re5", 5, MapRe, Re5}, Written{"Im5", 5, MapIm, Im5},
+                    Written{"Re6", 6, MapRe, Re6}, Written{"Im6", 6, MapIm, Im6}, Written{"Re7", 7, MapRe, Re7},
+                    Written{"Im7", 7, MapIm, Im7}, Written{"Re8", 8, MapRe, Re8}, Written{"Im8", 8, MapIm, Im8},
+                    Written{"Re9", 9, MapRe, Re9}, Written{"Im9", 9, MapIm, Im9},
+                    Written{"Re10", 10, MapRe, Re10}, Written{"Im10", 10, MapIm, Im10}),
+    [](const testing::TestParamInfo<Written>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace zorvix
