@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "colouring/colouring_state.h"
 #include "colouring/real48.h"
 
@@ -31,6 +33,54 @@ TEST(ColourTables, AltColorsDiffersOnlyInItsFirstEntries)
     for (std::size_t k = 0; k < 15; ++k) {
         const bool differs = k <= 3 || k == 5;
         EXPECT_EQ(c.AltColors[k] != c.BasicColors[k], differs) << k;
+    }
+}
+
+// The colours as 0x00BBGGRR numbers, not through the named constants, so a
+// swapped constant shows too.
+TEST(ColourTables, HoldTheirColoursInOrder)
+{
+    constexpr std::array<Colour, 15> basic = {
+        0x008080,  // olive
+        0x800080,  // purple
+        0x800000,  // navy
+        0x808000,  // teal
+        0x000080,  // maroon
+        0xFF00FF,  // fuchsia
+        0xC0C0C0,  // silver
+        0xFFFF00,  // aqua
+        0x00FF00,  // lime
+        0xFF0000,  // blue
+        0x808080,  // grey
+        0x0000FF,  // red
+        0x008000,  // green
+        0x00FFFF,  // yellow
+        0xFFFFFF,  // white
+    };
+    constexpr std::array<Colour, 15> alt = {
+        0x00FFFF,  // yellow
+        0xFFFFFF,  // white
+        0x0000FF,  // red
+        0x008000,  // green
+        0x000080,  // maroon
+        0xC0C0C0,  // silver
+        0xC0C0C0,  // silver
+        0xFFFF00,  // aqua
+        0x00FF00,  // lime
+        0xFF0000,  // blue
+        0x808080,  // grey
+        0x0000FF,  // red
+        0x008000,  // green
+        0x00FFFF,  // yellow
+        0xFFFFFF,  // white
+    };
+    ColouringState c;
+    FillColorTables(c);
+    for (std::size_t k = 0; k < 15; ++k) {
+        EXPECT_EQ(c.BasicColors[k], basic[k]) << "BasicColors " << k;
+        EXPECT_EQ(c.AltColors[k], alt[k]) << "AltColors " << k;
+        EXPECT_EQ(c.DoubleColors[k], basic[k]) << "DoubleColors " << k;
+        EXPECT_EQ(c.DoubleColors[k + 15], basic[k]) << "DoubleColors " << k + 15;
     }
 }
 
