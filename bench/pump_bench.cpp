@@ -1,27 +1,64 @@
-// Compares a default-view render at Nmax 133, which runs the window's events
-// after every one of its 120,701 pixels, with 120,701 bare processEvents()
-// calls in the same window: the render's own work beside the pump must stay
-// small. Runs on the platform given by QT_QPA_PLATFORM (offscreen if unset).
+// The main render in the real window beside its event pumping: a default-view
+// render at Nmax 133 and at Nmax 100000, each of which runs the window's
+// events after every one of its 120,701 pixels, next to 120,701 bare
+// processEvents() calls in the same window and run. Also times a gallery frame
+// at Nmax 100000, right after a main render of the same view and without one.
+// Runs on the platform given by QT_QPA_PLATFORM (offscreen if unset).
 //
-//   zorvix_pump_bench [--runs N]
+//   zorvix_pump_bench [--runs N] [--plain]
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QSlider>
+#include <QSpinBox>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "ui/Unit1.h"
 
 namespace {
 
-double Median(std::vector<double> v)
+constexpr int ViewPixels = 401 * 301;
+
+double MedianMs(int runs, const std::function<void()>& run)
 {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    std::vector<double> ms;
+    for (int r = 0; r < runs; ++r) {
+        QElapsedTimer t;
+        t.start();
+        run();
+        ms.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
+}
+
+void BareProcessEvents()
+{
+    for (int k = 0; k < ViewPixels; ++k)
+        QCoreApplication::processEvents();
+}
+
+void CompareWithPump(zorvix::TForm1& form, int sliderPosition, int runs)
+{
+    form.TrackBar2->setValue(sliderPosition);
+    const double render = MedianMs(runs, [&] { form.DrawMandel(); });
+    const double pump = MedianMs(runs, BareProcessEvents);
+    std::printf("Nmax %6d: render %8.1f ms, %d bare processEvents() %8.1f ms, ratio %.2f\n", form.State().Nmax,
+                render, ViewPixels, pump, render / pump);
+}
+
+// A frame of the view as the selector makes it; the selector then steps back.
+double FrameMs(zorvix::TForm1& form, int runs)
+{
+    return MedianMs(runs, [&] {
+        form.SpinEdit2->setValue(2);
+        form.SpinEdit2->setValue(1);
+    });
 }
 
 }  // namespace
@@ -31,28 +68,28 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     int runs = 5;
-    if (argc == 3 && std::strcmp(argv[1], "--runs") == 0)
-        runs = std::max(1, std::atoi(argv[2]));
+    bool plain = false;
+    for (int a = 1; a < argc; ++a) {
+        if (std::strcmp(argv[a], "--runs") == 0 && a + 1 < argc)
+            runs = std::max(1, std::atoi(argv[++a]));
+        else if (std::strcmp(argv[a], "--plain") == 0)
+            plain = true;
+    }
     QApplication app(argc, argv);
     zorvix::TForm1 form;
+    if (plain)
+        form.Counts().SetPath(zorvix::CountPath::Plain);
     form.show();
     form.Button1Click();
-    form.TrackBar2->setValue(17);  // Nmax 133
+    std::printf("%s kernel, %u worker threads\n", plain ? "plain" : "fast", form.Counts().Threads());
+    CompareWithPump(form, 17, runs);  // Nmax 133
+    CompareWithPump(form, 40, runs);  // Nmax 100000
 
-    std::vector<double> render, pump;
-    for (int r = 0; r < runs; ++r) {
-        QElapsedTimer t;
-        t.start();
-        form.DrawMandel();
-        render.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
-        t.restart();
-        for (int k = 0; k < 401 * 301; ++k)
-            QCoreApplication::processEvents();
-        pump.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
-    }
-    const double r = Median(render), p = Median(pump);
-    std::printf("render at Nmax 133 (pumped per pixel): %8.1f ms\n", r);
-    std::printf("120701 bare processEvents() calls:     %8.1f ms\n", p);
-    std::printf("render work beside the pump:           %8.1f ms (%.0f%% of the render)\n", r - p, 100 * (r - p) / r);
+    // Two frames per run: the empty position renders nothing.
+    std::printf("frame at Nmax 100000 right after the main render: %8.1f ms\n", FrameMs(form, runs));
+    form.TrackBar2->setValue(39);
+    form.DrawMandel();
+    form.TrackBar2->setValue(40);
+    std::printf("frame at Nmax 100000 with no main render of it:  %8.1f ms\n", FrameMs(form, runs));
     return 0;
 }

@@ -1,5 +1,10 @@
 #include "engine/worker_pool.h"
 
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 namespace zorvix {
 
 WorkerPool::WorkerPool(unsigned threads)
@@ -55,8 +60,24 @@ void WorkerPool::Stop()
     m_threads.clear();
 }
 
+namespace {
+
+// Workers yield the processor to the thread that posts their tasks: when that
+// thread has events to run between pixels, the window's responsiveness comes
+// first and the workers take whatever time is left. (On Linux a thread's
+// niceness is its own.)
+void LowerThisThreadsPriority() noexcept
+{
+#if defined(__linux__)
+    static_cast<void>(setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 5));
+#endif
+}
+
+}  // namespace
+
 void WorkerPool::Run(const std::stop_token& stop)
 {
+    LowerThisThreadsPriority();
     std::uint64_t seen = 0;
     for (;;) {
         std::shared_ptr<PoolTask> task;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing on Debian 12, builds, then starts the program (run)
 # or runs every test (test), the second time under AddressSanitizer and
-# UndefinedBehaviorSanitizer as well.
+# UndefinedBehaviorSanitizer, and the tests of the threaded code (the engine,
+# the renders and the window) a third time under ThreadSanitizer.
 #
 #   bash scripts/setup.sh run
 #   bash scripts/setup.sh test
@@ -52,3 +53,7 @@ build build
 (cd "$top/build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs")
 build build-sanitize -DZORVIX_SANITIZE=ON
 (cd "$top/build-sanitize" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs")
+# Qt itself is not instrumented: only accesses made from our own code count.
+build build-tsan -DZORVIX_TSAN=ON
+(cd "$top/build-tsan" && QT_QPA_PLATFORM=offscreen TSAN_OPTIONS="ignore_noninstrumented_modules=1" \
+    ctest --output-on-failure -j "$jobs" -L threaded)
