@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGridLayout>
@@ -9,8 +10,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QtEndian>
+#include <algorithm>
 #include <cstdlib>
+#include <fcntl.h>
 #include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
+#ifdef __linux__
+#include <linux/magic.h>
+#include <sys/vfs.h>
+#endif
 
 #include "ui/picture_file.h"
 
@@ -30,23 +39,83 @@ constexpr PictureType kTypes[] = {
     {"Metafiles (*.wmf)", "*.wmf"},
 };
 
-// A preview never decodes more than this, whatever a file's header claims.
-constexpr qint64 kMaxPreviewBytes = qint64{64} << 20;
-constexpr int kAllocationLimitMiB = 64;
+// A preview never decodes more than this, whatever a file's header claims: a
+// few bytes of run-length or GIF data can claim a picture of this size, and
+// decoding and scaling it down must still take well under a second.
+constexpr int kAllocationLimitMiB = 16;  // 2048 x 2048 at 32 bits a pixel
+constexpr qint64 kMaxDecodedBytes = qint64{kAllocationLimitMiB} << 20;
 constexpr int kMaxPreviewSide = 8192;
+// Nor does it read a larger file; an uncompressed picture of the largest
+// decodable size is smaller.
+constexpr qint64 kMaxPreviewFileBytes = 2 * kMaxDecodedBytes;
+
+// The formats whose readers have been run over damaged and hostile files.
+// Others stay unpreviewed: a small progressive JPEG, for one, can keep its
+// decoder busy for minutes.
+constexpr const char* kPreviewFormats[] = {"bmp", "png", "gif", "ico"};
 
 [[nodiscard]] bool DecodableSize(QSize size)
 {
     return !size.isEmpty() && size.width() <= kMaxPreviewSide && size.height() <= kMaxPreviewSide
-        && qint64{size.width()} * size.height() * 4 <= kMaxPreviewBytes;
+        && qint64{size.width()} * size.height() * 4 <= kMaxDecodedBytes;
+}
+
+[[nodiscard]] bool PreviewFormat(const QByteArray& format)
+{
+    return std::any_of(std::begin(kPreviewFormats), std::end(kPreviewFormats),
+                       [&](const char* known) { return format == known; });
+}
+
+[[nodiscard]] bool PreviewableEntry(const struct stat& entry)
+{
+    return S_ISREG(entry.st_mode) && entry.st_size > 0 && entry.st_size <= kMaxPreviewFileBytes;
+}
+
+// File systems whose files the kernel makes up as they are read: their sizes
+// say nothing, and a read may wait for good (/proc/kmsg, trace_pipe).
+[[nodiscard]] bool OnKernelFileSystem(const QByteArray& nativePath)
+{
+#ifdef __linux__
+    struct statfs volume {};
+    if (::statfs(nativePath.constData(), &volume) != 0)
+        return true;
+    constexpr decltype(volume.f_type) kKernelVolumes[] = {
+        PROC_SUPER_MAGIC, SYSFS_MAGIC,        DEBUGFS_MAGIC,       TRACEFS_MAGIC,     SECURITYFS_MAGIC,
+        BPF_FS_MAGIC,     CGROUP_SUPER_MAGIC, CGROUP2_SUPER_MAGIC, DEVPTS_SUPER_MAGIC, EFIVARFS_MAGIC,
+        PSTOREFS_MAGIC};
+    return std::find(std::begin(kKernelVolumes), std::end(kKernelVolumes), volume.f_type) != std::end(kKernelVolumes);
+#else
+    Q_UNUSED(nativePath);
+    return false;
+#endif
+}
+
+// Opens path for reading only when it names a regular file on a disk. Opening
+// anything else can wait for good (a pipe without a writer) or act on a device.
+[[nodiscard]] bool OpenPreviewable(const QString& path, QFile* file)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat named {};
+    if (native.isEmpty() || ::stat(native.constData(), &named) != 0 || !PreviewableEntry(named)
+        || OnKernelFileSystem(native))
+        return false;
+    // Should the name have become a pipe since the stat, a non-blocking open still returns at once.
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat opened {};
+    const bool same = ::fstat(fd, &opened) == 0 && PreviewableEntry(opened) && opened.st_dev == named.st_dev
+        && opened.st_ino == named.st_ino;
+    if (same && file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return true;
+    ::close(fd);
+    return false;
 }
 
 // Qt decodes a bitmap whose pixel rows are cut off and leaves the missing rows
 // undefined, so an uncompressed bitmap must hold every row its header announces.
-[[nodiscard]] bool BitmapRowsComplete(const QString& path, qint64 fileSize)
+[[nodiscard]] bool BitmapRowsComplete(const QByteArray& head, qint64 fileSize)
 {
-    QFile file(path);
-    const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(BmpPixelOffset) : QByteArray();
     const auto* at = reinterpret_cast<const uchar*>(head.constData());
     if (head.size() >= BmpFileHeaderBytes + 4 && qFromLittleEndian<quint32>(at + 14) < BmpInfoHeaderBytes)
         return true;  // an older, shorter header: the reader judges it
@@ -57,9 +126,57 @@ constexpr int kMaxPreviewSide = 8192;
         return true;  // packed rows have no length to check here: the reader judges them
     const qint64 width = qFromLittleEndian<qint32>(at + 18);
     const qint64 height = std::llabs(qFromLittleEndian<qint32>(at + 22));  // negative: rows top-down
+    if (width <= 0 || width > kMaxPreviewSide || height > kMaxPreviewSide)
+        return false;  // never previewed; checked first so that the products below cannot overflow
     const qint64 rowBytes = (width * qFromLittleEndian<quint16>(at + 28) + 31) / 32 * 4;
     return qFromLittleEndian<quint32>(at + 10) + rowBytes * height <= fileSize;
 }
+
+[[nodiscard]] QImage DecodePreview(QFile& file)
+{
+    const QByteArray head = file.peek(BmpPixelOffset);
+    if (head.startsWith("BM") && !BitmapRowsComplete(head, file.size()))
+        return {};
+    QImageReader::setAllocationLimit(kAllocationLimitMiB);  // process-wide; previews are the only reader
+    QImageReader reader(&file);
+    reader.setDecideFormatFromContent(true);  // our bitmaps may well be named .emf or .ico
+    QImage picture;
+    if (!PreviewFormat(reader.format()) || !DecodableSize(reader.size()) || !reader.read(&picture))
+        return {};
+    return picture;
+}
+
+// Icons and type names from a directory entry alone. Qt's own provider guesses
+// a file's type from its first bytes, on the user-interface thread, and for
+// /proc/kmsg or a device that read may never return.
+class EntryOnlyIconProvider final : public QFileIconProvider {
+public:
+    using QFileIconProvider::icon;
+    [[nodiscard]] QIcon icon(const QFileInfo& info) const override
+    {
+        if (info.isRoot())
+            return icon(Drive);
+        return icon(info.isDir() ? Folder : File);
+    }
+    [[nodiscard]] QString type(const QFileInfo& info) const override
+    {
+        if (info.isRoot())
+            return TSavePictureDialog::tr("Drive");
+        if (info.isDir())
+            return TSavePictureDialog::tr("Folder");
+        if (!info.isFile())
+            return TSavePictureDialog::tr("Special file");
+        const QString suffix = info.suffix();
+        return suffix.isEmpty() ? TSavePictureDialog::tr("File") : TSavePictureDialog::tr("%1 File").arg(suffix.toUpper());
+    }
+};
+
+// A child of the dialog made after the dialog's file model, so it is destroyed
+// after the model that calls the provider (children go in the order they came).
+struct IconProviderOwner final : QObject {
+    using QObject::QObject;
+    EntryOnlyIconProvider provider;
+};
 
 }  // namespace
 
@@ -73,16 +190,11 @@ QStringList PictureTypeDescriptions()
 
 QPixmap PreviewOf(const QString& path, QSize box)
 {
-    const QFileInfo info(path);
-    // Regular files only: opening a pipe or a device could block the dialog or never end.
-    if (!info.isFile() || info.size() == 0 || info.size() > kMaxPreviewBytes)
+    QFile file;
+    if (!OpenPreviewable(path, &file))
         return {};
-    QImageReader::setAllocationLimit(kAllocationLimitMiB);  // process-wide; previews are the only reader
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);  // our bitmaps may well be named .emf or .ico
-    QImage picture;
-    if (!DecodableSize(reader.size()) || (reader.format() == "bmp" && !BitmapRowsComplete(path, info.size()))
-        || !reader.read(&picture))
+    QImage picture = DecodePreview(file);
+    if (picture.isNull())
         return {};
     if (picture.width() > box.width() || picture.height() > box.height())
         picture = picture.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
@@ -101,9 +213,17 @@ TSavePictureDialog::TSavePictureDialog(QWidget* parent) : QFileDialog(parent)
     m_name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     m_files = findChild<QFileSystemModel*>(QStringLiteral("qt_filesystem_model"));
     Q_ASSERT(m_types && m_name && m_files);
+    UseEntryOnlyIcons();
     SetUpTypes();
     AddPreview();
     connect(this, &QFileDialog::currentChanged, this, &TSavePictureDialog::ShowPreview);
+}
+
+void TSavePictureDialog::UseEntryOnlyIcons()
+{
+    // Before the event loop runs: until then the model has asked for the icons
+    // of the folders on its path only, never of a file.
+    setIconProvider(&(new IconProviderOwner(this))->provider);
 }
 
 void TSavePictureDialog::SetUpTypes()

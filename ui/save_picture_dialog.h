@@ -24,8 +24,10 @@ inline constexpr QSize PreviewBox{160, 120};
 [[nodiscard]] QStringList PictureTypeDescriptions();
 
 // A picture of the file scaled down to fit the box, or a null pixmap when the
-// file is no readable picture: missing, not a regular file, empty, damaged,
-// or larger than a preview should ever decode.
+// file is no readable picture: missing, not a regular file on a disk, empty,
+// damaged, in a format the preview does not decode, or larger than a preview
+// should ever decode. Never opens anything but a regular file and never waits
+// on one.
 [[nodiscard]] QPixmap PreviewOf(const QString& path, QSize box = PreviewBox);
 
 class TSavePictureDialog : public QFileDialog {
@@ -50,6 +52,7 @@ private:
     void SetUpTypes();
     void AddPreview();
     void UseType(int index);
+    void UseEntryOnlyIcons();
     void RestoreConfirmed();
     void ShowPreview(const QString& path);
 

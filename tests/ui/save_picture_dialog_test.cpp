@@ -6,27 +6,40 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
+#include <QSignalSpy>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QtEndian>
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include "hostile_pictures.h"
+#include "opened_entries.h"
 #include "ui/picture_file.h"
 #include "ui/save_picture_dialog.h"
+#include "watchdog.h"
 
 // Shows texts readably in failure messages.
 static void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace zorvix {
 namespace {
+
+using namespace std::chrono_literals;
+using testing_support::OpenedEntries;
+using testing_support::Watchdog;
 
 const QStringList kTypes{
     QStringLiteral("All (*.bmp;*.ico;*.emf;*.wmf)"), QStringLiteral("Bitmaps (*.bmp)"),
@@ -113,16 +126,6 @@ TEST_P(BitmapUnderAnyName, IsPreviewedFromItsContent)
 
 INSTANTIATE_TEST_SUITE_P(Names, BitmapUnderAnyName, testing::Values("p.emf", "p.ico", "p.wmf", "p"));
 
-// A bitmap header claiming the given size, followed by a little pixel data.
-QByteArray ClaimedBitmap(qint32 width, qint32 height)
-{
-    QByteArray bytes = EncodeBmp24(Picture(4, 4));
-    auto* at = reinterpret_cast<uchar*>(bytes.data());
-    qToLittleEndian(width, at + 18);
-    qToLittleEndian(height, at + 22);
-    return bytes;
-}
-
 struct BrokenCase {
     const char* name;
     std::function<bool(const QString& path)> make;  // creates the file; false when it cannot
@@ -137,7 +140,28 @@ TEST_P(NoPreview, GivesANullPixmap)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("file.bmp"));
     ASSERT_TRUE(GetParam().make(path)) << GetParam().name;
+    const Watchdog watchdog(30s, std::string("previewing ") + GetParam().name);
     EXPECT_TRUE(PreviewOf(path, QSize(160, 120)).isNull()) << GetParam().name;
+}
+
+// Makes the file at the path hold exactly these bytes.
+std::function<bool(const QString&)> Holding(QByteArray bytes)
+{
+    // Empty bytes mean the picture could not be made: the row would test nothing.
+    return [bytes = std::move(bytes)](const QString& path) { return !bytes.isEmpty() && WriteRaw(path, bytes); };
+}
+
+std::function<bool(const QString&)> LinkTo(const char* target)
+{
+    return [target](const QString& path) { return symlink(target, QFile::encodeName(path).constData()) == 0; };
+}
+
+std::function<bool(const QString&)> LinkToPipeBeside()
+{
+    return [](const QString& path) {
+        const QByteArray pipe = QFile::encodeName(path + QStringLiteral(".pipe"));
+        return mkfifo(pipe.constData(), 0600) == 0 && symlink(pipe.constData(), QFile::encodeName(path).constData()) == 0;
+    };
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -152,12 +176,41 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"a bitmap cut off inside its pixels",
                    [](const QString& p) { return WriteRaw(p, EncodeBmp24(Picture(405, 555)).left(5000)); }},
         BrokenCase{"a header claiming 100000 x 100000",
-                   [](const QString& p) { return WriteRaw(p, ClaimedBitmap(100000, 100000)); }},
+                   [](const QString& p) { return WriteRaw(p, hostile::BmpClaiming(100000, 100000)); }},
         BrokenCase{"a header claiming more than 64 MiB of pixels",
-                   [](const QString& p) { return WriteRaw(p, ClaimedBitmap(8000, 8000)); }},
+                   [](const QString& p) { return WriteRaw(p, hostile::BmpClaiming(8000, 8000)); }},
         BrokenCase{"a directory", [](const QString& p) { return QDir().mkdir(p); }},
         // Opening a pipe for reading would wait for a writer that never comes.
-        BrokenCase{"a named pipe", [](const QString& p) { return mkfifo(QFile::encodeName(p).constData(), 0600) == 0; }}));
+        BrokenCase{"a named pipe", [](const QString& p) { return mkfifo(QFile::encodeName(p).constData(), 0600) == 0; }},
+        BrokenCase{"a link to a named pipe", LinkToPipeBeside()},
+        BrokenCase{"a link to a device that never ends", LinkTo("/dev/zero")},
+        // The worst of what the preview fuzz tool turned up, and the largest claims.
+        BrokenCase{"a bitmap claiming 65535 x 65535", Holding(hostile::BmpClaiming(65535, 65535))},
+        BrokenCase{"a bitmap claiming 2^31-1 x 2^31-1, whose row count once overflowed",
+                   Holding(hostile::BmpClaiming(0x7FFFFFFF, 0x7FFFFFFF))},
+        BrokenCase{"a bitmap claiming -2^31 rows", Holding(hostile::BmpClaiming(65535, -0x7FFFFFFF - 1))},
+        BrokenCase{"a run-length bitmap claiming one column more than a preview decodes",
+                   Holding(hostile::RleBmpClaiming(2049, 2048))},
+        BrokenCase{"a PNG claiming 65535 x 65535", Holding(hostile::PngClaiming(65535, 65535))},
+        BrokenCase{"a PNG claiming 2^31-1 x 2^31-1", Holding(hostile::PngClaiming(0x7FFFFFFF, 0x7FFFFFFF))},
+        BrokenCase{"a PNG cut off inside its pixels", Holding(hostile::Written("PNG", 64, 48).chopped(60))},
+        BrokenCase{"a PNG cut off after its header", Holding(hostile::Written("PNG", 64, 48).left(33))},
+        BrokenCase{"a GIF claiming 65535 x 65535", Holding(hostile::GifClaiming(65535, 65535))},
+        BrokenCase{"a GIF cut off inside its first picture", Holding(hostile::AnimatedGif().left(40))},
+        BrokenCase{"an icon holding a PNG claiming 65535 x 65535", Holding(hostile::IcoWithPngClaiming(65535, 65535))},
+        BrokenCase{"an icon cut off inside its bitmap", Holding(hostile::Written("ICO", 16, 16).left(300))},
+        BrokenCase{"an icon whose picture starts past the end of the file",
+                   Holding(hostile::Written("ICO", 16, 16).replace(18, 4, QByteArray("\xF0\xFF\xFF\x7F", 4)))},
+        // A small progressive JPEG can keep its decoder busy for minutes.
+        BrokenCase{"a JPEG, which the preview does not decode", Holding(hostile::Written("JPEG", 40, 30))}));
+
+TEST(PreviewOf, TakesAnIconsSizeFromItsDirectoryNotFromItsBitmap)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("claims.ico"));
+    ASSERT_TRUE(WriteRaw(path, hostile::IcoClaiming(65535, 2 * 65535)));
+    EXPECT_EQ(PreviewOf(path, QSize(160, 120)).size(), QSize(16, 16));
+}
 
 // ---- The dialog's settings ------------------------------------------------------
 
@@ -242,6 +295,130 @@ TEST(SavePictureDialog, PreviewsTheFileTheUserIsOn)
     emit dialog.currentChanged(broken);
     EXPECT_TRUE(dialog.Preview()->pixmap().isNull());
     EXPECT_EQ(dialog.Preview()->text(), QStringLiteral("No preview"));
+}
+
+// ---- Browsing awkward folders ------------------------------------------------------
+
+QFileSystemModel* Files(TSavePictureDialog& d)
+{
+    return d.findChild<QFileSystemModel*>(QStringLiteral("qt_filesystem_model"));
+}
+
+// Shows the dialog on the folder and waits until its listing is complete; by
+// then the dialog has asked for the icon and type of every entry.
+bool ShowListing(TSavePictureDialog& dialog, const QString& folder)
+{
+    QSignalSpy loaded(Files(dialog), &QFileSystemModel::directoryLoaded);
+    dialog.setViewMode(QFileDialog::List);
+    dialog.setDirectory(folder);
+    dialog.show();
+    return QTest::qWaitFor([&] {
+        return std::any_of(loaded.cbegin(), loaded.cend(), [&](const QList<QVariant>& signal) {
+            return QDir::cleanPath(signal.value(0).toString()) == QDir::cleanPath(folder);
+        });
+    });
+}
+
+// The user clicks the entry in the file list, which asks for its preview.
+void ClickEntry(TSavePictureDialog& dialog, const QString& path)
+{
+    auto* list = dialog.findChild<QListView*>(QStringLiteral("listView"));
+    const QModelIndex entry = Files(dialog)->index(path);
+    ASSERT_TRUE(entry.isValid()) << path.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->visualRect(entry).isValid(); })) << path.toStdString();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(entry).center());
+}
+
+TEST(SavePictureDialog, BrowsesAFolderWithPipesOpeningOnlyThePictureTheUserIsOn)
+{
+    QTemporaryDir dir;
+    ASSERT_EQ(mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("pipe.bmp"))).constData(), 0600), 0);
+    ASSERT_EQ(mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("pipe"))).constData(), 0600), 0);
+    // No extension: only its content could tell what it is.
+    ASSERT_TRUE(WriteRaw(dir.filePath(QStringLiteral("notes")), QByteArray("words, not a picture\n")));
+    ASSERT_FALSE(BitmapFile(dir, "good.bmp", 40, 30).isEmpty());
+    ASSERT_EQ(symlink("pipe.bmp", QFile::encodeName(dir.filePath(QStringLiteral("link.bmp"))).constData()), 0);
+    OpenedEntries opened(dir.path());
+    ASSERT_TRUE(opened.Watching());
+    const Watchdog watchdog(60s, "listing and previewing a folder that holds named pipes");
+    TSavePictureDialog dialog;
+    ASSERT_TRUE(ShowListing(dialog, dir.path()));
+    // Qt lists no pipe, nor a link to one, among the files; should it ever, its
+    // preview is asked for like this.
+    for (const char* name : {"pipe.bmp", "link.bmp", "pipe"}) {
+        emit dialog.currentChanged(dir.filePath(QString::fromLatin1(name)));
+        EXPECT_EQ(dialog.Preview()->text(), QStringLiteral("No preview")) << name;
+    }
+    ClickEntry(dialog, dir.filePath(QStringLiteral("good.bmp")));
+    EXPECT_EQ(dialog.Preview()->pixmap().size(), QSize(40, 30));
+    EXPECT_EQ(opened.Names(), QStringList{QStringLiteral("good.bmp")})
+        << "the listing opens nothing; the preview opens only the picture";
+    dialog.hide();
+}
+
+TEST(SavePictureDialog, BrowsesProcWithoutReadingItsFiles)
+{
+    OpenedEntries opened(QStringLiteral("/proc"));
+    if (!opened.Watching())
+        GTEST_SKIP() << "this system does not report opened files under /proc";
+    const Watchdog watchdog(60s, "listing /proc, whose kmsg waits for the next kernel message when read");
+    TSavePictureDialog dialog;
+    ASSERT_TRUE(ShowListing(dialog, QStringLiteral("/proc")));
+    emit dialog.currentChanged(QStringLiteral("/proc/kmsg"));
+    emit dialog.currentChanged(QStringLiteral("/proc/kcore"));  // claims the size of the whole address space
+    EXPECT_EQ(dialog.Preview()->text(), QStringLiteral("No preview"));
+    // Other programs open /proc files all the time; these few only a kernel debugger would.
+    const QStringList sensitive{QStringLiteral("kmsg"), QStringLiteral("kcore"), QStringLiteral("kallsyms"),
+                                QStringLiteral("sysrq-trigger")};
+    for (const QString& name : opened.Names())
+        EXPECT_FALSE(sensitive.contains(name)) << name.toStdString() << " was opened";
+    QTemporaryDir elsewhere;
+    dialog.setDirectory(elsewhere.path());  // the next dialog of this run should not start in /proc
+    dialog.hide();
+}
+
+// Sysfs gives its files a size of a page and makes up their content on reading;
+// debugfs and /proc have files of the same kind whose reads never end.
+TEST(PreviewOf, NeverOpensAFileTheKernelMakesUpAsItIsRead)
+{
+    const QString state = QStringLiteral("/sys/power/state");
+    OpenedEntries opened(QStringLiteral("/sys/power"));
+    if (!QFileInfo(state).isFile() || QFileInfo(state).size() == 0 || !opened.Watching())
+        GTEST_SKIP() << "no /sys/power/state to watch on this system";
+    EXPECT_TRUE(PreviewOf(state).isNull());
+    EXPECT_FALSE(opened.Names().contains(QStringLiteral("state")));
+}
+
+TEST(SavePictureDialog, KeepsShowingTheChosenTypeAfterEnteringAFolderByName)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("inner/deeper")));
+    ASSERT_TRUE(WriteRaw(dir.filePath(QStringLiteral("inner/a.bmp")), QByteArray("a")));
+    ASSERT_TRUE(WriteRaw(dir.filePath(QStringLiteral("inner/b.ico")), QByteArray("b")));
+    TSavePictureDialog dialog;
+    dialog.setDirectory(dir.path());
+    QStringList folders, types, filters;
+    QList<QStringList> patterns;
+    WhileShown(dialog, [&] {
+        QTest::keyClick(TypeBox(dialog), Qt::Key_Down);  // Bitmaps
+        for (const QString& typed : {QStringLiteral("inner"), dir.filePath(QStringLiteral("inner/deeper"))}) {
+            NameBox(dialog)->setFocus();
+            NameBox(dialog)->setText(typed);
+            QTest::keyClick(NameBox(dialog), Qt::Key_Return);
+            QApplication::processEvents();
+            folders << dialog.directory().path();
+            types << TypeBox(dialog)->currentText();
+            filters << dialog.selectedNameFilter();
+            patterns << ShownPatterns(dialog);
+        }
+        dialog.reject();
+    });
+    QString unused;
+    EXPECT_FALSE(dialog.AskForName(&unused));
+    EXPECT_EQ(folders, (QStringList{dir.filePath(QStringLiteral("inner")), dir.filePath(QStringLiteral("inner/deeper"))}));
+    EXPECT_EQ(types, (QStringList{kTypes[1], kTypes[1]}));
+    EXPECT_EQ(filters, (QStringList{kTypes[1], kTypes[1]}));
+    EXPECT_EQ(patterns, (QList<QStringList>{{QStringLiteral("*.bmp")}, {QStringLiteral("*.bmp")}}));
 }
 
 // ---- Asking for a name ---------------------------------------------------------

@@ -1,5 +1,7 @@
 // Runs the window tests headless inside one QApplication.
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -18,6 +20,11 @@ int main(int argc, char* argv[])
 {
     qInstallMessageHandler(QuietHandler);
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // File dialogs keep their last folder in the user's settings: a run must
+    // neither start where another run (or the user) left off, nor leave its
+    // folders, /proc among them, for the next.
+    const QTemporaryDir settings;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
     testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
