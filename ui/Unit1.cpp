@@ -27,6 +27,7 @@
 #include "render/window_surface.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
+#include "ui/input_hold.h"
 #include "ui/menus.h"
 #include "ui/picture_file.h"
 #include "ui/save_picture_dialog.h"
@@ -75,6 +76,7 @@ TForm1::TForm1(std::unique_ptr<RandomSource> random) : m_injectedRandom(std::mov
     CreateColouringControls(m_form);
     CreateScalingControls(m_form);
     CreateMenus();
+    m_inputHold = new InputHold(this);
     SavePictureDialog1 = new TSavePictureDialog(this);
     SavePictureDialog1->setObjectName(QStringLiteral("SavePictureDialog1"));
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -371,7 +373,11 @@ void TForm1::DrawMandel()
     if (m_terminating)
         return;  // the window is closing: nothing more is drawn
     m_sinceViewRefresh.start();
+    ++m_renderDepth;
     RunMainRender(m_state, m_colouring, *m_random, *this, m_counts);
+    --m_renderDepth;
+    if (m_renderDepth < MaxRenderNesting)
+        m_inputHold->Release();
     PaintBox1->update();
 }
 
@@ -403,7 +409,10 @@ bool TForm1::PumpEvents()
         PaintBox1->update();
         m_sinceViewRefresh.restart();
     }
-    QCoreApplication::processEvents();
+    if (m_renderDepth < MaxRenderNesting)
+        QCoreApplication::processEvents();
+    else
+        m_inputHold->HoldDuring([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
     return m_terminating;
 }
 

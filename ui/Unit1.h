@@ -28,6 +28,7 @@ class QSpinBox;
 
 namespace zorvix {
 
+class InputHold;
 class TSavePictureDialog;
 
 class TForm1 : public QMainWindow, private MainRenderHost {
@@ -44,6 +45,11 @@ public:
     [[nodiscard]] const QImage& WindowSurface() const noexcept { return m_form->Surface(); }
     // The renders' counts; a test can force the plain reference kernel here.
     [[nodiscard]] CountSource& Counts() noexcept { return m_counts; }
+
+    // Main renders nest inside each other's event pumping up to this depth;
+    // a render this deep holds the user's input back until it returns.
+    static constexpr int MaxRenderNesting = 200;
+    [[nodiscard]] int RenderDepth() const noexcept { return m_renderDepth; }
 
     // Controls, by their names in the layout.
     TPictureWidget* PaintBox1 = nullptr;
@@ -139,6 +145,8 @@ private:
     TPictureWidget* m_form = nullptr;  // the window's own surface, beneath the controls
     QButtonGroup* m_scaling = nullptr;
     QElapsedTimer m_sinceViewRefresh;
+    InputHold* m_inputHold = nullptr;
+    int m_renderDepth = 0;  // main renders under way, nested ones included
     bool m_terminating = false;  // a close has been confirmed
     bool m_paintQueued = false;
     bool m_centred = false;
