@@ -69,13 +69,26 @@ QString CannotCreateFileText(const QString& fileName)
     return QStringLiteral("Cannot create file ") + QDir::toNativeSeparators(fileName);
 }
 
-bool WritePictureFile(const QString& fileName, const QImage& picture, QString* errorText)
+bool WriteAllBytes(QIODevice& file, const QByteArray& bytes)
+{
+    for (qsizetype done = 0; done < bytes.size();) {
+        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0)
+            return false;
+        done += written;
+    }
+    return true;
+}
+
+bool WritePictureFile(const QString& fileName, const QImage& picture, QString* errorText, const ByteWriter& write)
 {
     const QByteArray bytes = EncodeBmp24(picture);
     // QSaveFile also refuses an existing file marked read-only, which a rename could otherwise replace.
     QSaveFile file(fileName);
     file.setDirectWriteFallback(false);  // never write into the target itself
-    if (!bytes.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+    // size() writes out what is buffered first, so it counts what the disk took.
+    if (!bytes.isEmpty() && file.open(QIODevice::WriteOnly) && write(file, bytes) && file.size() == bytes.size()
+        && file.commit())
         return true;
     file.cancelWriting();  // the half-written copy is removed, the target untouched
     if (errorText)

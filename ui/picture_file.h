@@ -5,7 +5,9 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <functional>
 
+class QIODevice;
 class QWidget;
 
 namespace zorvix {
@@ -22,11 +24,18 @@ inline constexpr int BmpPixelsPerMetre = 3780;  // 96 dpi, the resolution the pi
 // table. Empty when the picture is too large for the format's 32-bit sizes.
 [[nodiscard]] QByteArray EncodeBmp24(const QImage& picture);
 
+// Hands all the bytes to a file being written; false when the file does not
+// take them all, as on a full disk. Tests put in one that fails part-way.
+using ByteWriter = std::function<bool(QIODevice& file, const QByteArray& bytes)>;
+
+[[nodiscard]] bool WriteAllBytes(QIODevice& file, const QByteArray& bytes);
+
 // Writes EncodeBmp24(picture) under exactly fileName. The file is written
 // beside the target and takes its place only once complete, so a failure
 // never leaves a damaged file where a good one stood. On failure returns
 // false and sets *errorText to "Cannot create file <name>".
-[[nodiscard]] bool WritePictureFile(const QString& fileName, const QImage& picture, QString* errorText);
+[[nodiscard]] bool WritePictureFile(const QString& fileName, const QImage& picture, QString* errorText,
+                                    const ByteWriter& write = WriteAllBytes);
 
 [[nodiscard]] QString CannotCreateFileText(const QString& fileName);
 

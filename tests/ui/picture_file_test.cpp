@@ -4,13 +4,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QIODevice>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtEndian>
-#include <csignal>
-#include <sys/resource.h>
+#include <algorithm>
+#include <memory>
+#include <sys/stat.h>
 
+#include "file_trouble.h"
 #include "ui/picture_file.h"
 
 // Shows texts readably in failure messages.
@@ -18,6 +21,11 @@ static void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.
 
 namespace zorvix {
 namespace {
+
+using testing_support::FileSizeLimit;
+using testing_support::Immutable;
+using testing_support::ProtectedCase;
+using testing_support::ProtectedTargets;
 
 constexpr int kGalleryWidth = 405;
 constexpr int kGalleryHeight = 555;
@@ -215,7 +223,8 @@ TEST_P(PictureFileName, ReceivesTheBitmapUnderExactlyThatName)
 
 INSTANTIATE_TEST_SUITE_P(Names, PictureFileName,
                          testing::Values("gallery.bmp", "gallery.emf", "gallery.ico", "gallery.wmf", "gallery",
-                                         "two words.bmp.txt"));
+                                         "two words.bmp.txt", "Galerie d’été.bmp", "画廊 №1.bmp",
+                                         "Ω ∑ ≠ 🌀.emf"));
 
 TEST(WritePictureFile, ReplacesALargerExistingFileCompletely)
 {
@@ -254,32 +263,6 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(UnwritableCase{"a name in a directory that does not exist", "missing/gallery.bmp"},
                     UnwritableCase{"a name that is an existing directory", "sub"}));
 
-// Limits the size of any file this process writes, as a full disk would.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_savedHandler = std::signal(SIGXFSZ, SIG_IGN);  // a failed write, not a killed process
-        rlimit limited = m_saved;
-        limited.rlim_cur = bytes;
-        m_active = setrlimit(RLIMIT_FSIZE, &limited) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_savedHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-    [[nodiscard]] bool Active() const noexcept { return m_active; }
-
-private:
-    rlimit m_saved{};
-    void (*m_savedHandler)(int) = nullptr;
-    bool m_active = false;
-};
-
 TEST(WritePictureFile, AFailedWriteLeavesTheGoodFileAndNoTemporaryFile)
 {
     QTemporaryDir dir;
@@ -310,6 +293,109 @@ TEST(WritePictureFile, KeepsAFileMarkedReadOnly)
     EXPECT_FALSE(WritePictureFile(name, Gallery(), &error));
     EXPECT_EQ(error, QStringLiteral("Cannot create file ") + QDir::toNativeSeparators(name));
     EXPECT_EQ(ReadAll(name), QByteArray("precious"));
+}
+
+// Copies QSaveFile left behind would be named "<target>.XXXXXX".
+QStringList CopiesBeside(const QString& target)
+{
+    const QFileInfo info(target);
+    return QDir(info.path()).entryList({info.fileName() + QStringLiteral(".*")},
+                                       QDir::AllEntries | QDir::Hidden | QDir::System);
+}
+
+class ProtectedTarget : public testing::TestWithParam<ProtectedCase> {};
+
+TEST_P(ProtectedTarget, FailsAndLeavesEverythingAsItWas)
+{
+    QTemporaryDir dir;
+    std::unique_ptr<Immutable> guard;
+    QString skip;
+    const QString name = GetParam().prepare(dir.path(), guard, &skip);
+    ASSERT_FALSE(name.isEmpty()) << GetParam().name;
+    if (!skip.isEmpty())
+        GTEST_SKIP() << skip.toStdString();
+    const QByteArray before = ReadAll(name);
+    QString error;
+    EXPECT_FALSE(WritePictureFile(name, Gallery(), &error));
+    EXPECT_EQ(error, QStringLiteral("Cannot create file ") + QDir::toNativeSeparators(name));
+    EXPECT_EQ(ReadAll(name), before);
+    EXPECT_TRUE(CopiesBeside(name).isEmpty()) << CopiesBeside(name).join(QLatin1Char(' ')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, ProtectedTarget, testing::ValuesIn(ProtectedTargets()));
+
+// ---- A disk that fills part-way ---------------------------------------------------
+
+struct ShortWriteCase {
+    const char* name;
+    qsizetype taken;      // bytes the disk takes before it is full
+    bool failureReported;  // false: the device claims success all the same
+};
+
+void PrintTo(const ShortWriteCase& c, std::ostream* os) { *os << c.name; }
+
+class DiskFillsPartWay : public testing::TestWithParam<ShortWriteCase> {};
+
+TEST_P(DiskFillsPartWay, LeavesTheGoodFileAndNoCopy)
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("good.bmp"));
+    QString error;
+    ASSERT_TRUE(WritePictureFile(name, Gallery(qRgb(10, 20, 30)), &error));
+    const ShortWriteCase c = GetParam();
+    const ByteWriter fillsUp = [c](QIODevice& file, const QByteArray& bytes) {
+        const QByteArray taken = bytes.left(c.taken);
+        return file.write(taken) == taken.size() && !c.failureReported;
+    };
+    EXPECT_FALSE(WritePictureFile(name, Gallery(qRgb(200, 100, 50)), &error, fillsUp));
+    EXPECT_EQ(error, QStringLiteral("Cannot create file ") + QDir::toNativeSeparators(name));
+    EXPECT_TRUE(ReadAll(name) == EncodeBmp24(Gallery(qRgb(10, 20, 30))));
+    EXPECT_EQ(Entries(dir.path()), QStringList{QStringLiteral("good.bmp")});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, DiskFillsPartWay,
+    testing::Values(ShortWriteCase{"no byte fits", 0, true},
+                    ShortWriteCase{"the headers fit, no pixel", 54, true},
+                    ShortWriteCase{"all but the last byte fit", 674933, true},
+                    ShortWriteCase{"half fits and the device claims success", 674934 / 2, false}));
+
+// A device that takes at most `piece` bytes a call, and nothing past `room`.
+class Trickle final : public QIODevice {
+public:
+    Trickle(qint64 piece, qint64 room) : m_piece(piece), m_room(room) { open(QIODevice::WriteOnly); }
+    QByteArray received;
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        const qint64 n = std::min({size, m_piece, m_room - qint64{received.size()}});
+        if (n <= 0)
+            return -1;
+        received.append(data, n);
+        return n;
+    }
+
+private:
+    qint64 m_piece;
+    qint64 m_room;
+};
+
+TEST(WriteAllBytes, KeepsWritingWhileTheDeviceTakesPieces)
+{
+    const QByteArray bytes = EncodeBmp24(Gallery());
+    Trickle device(1000, bytes.size());
+    EXPECT_TRUE(WriteAllBytes(device, bytes));
+    EXPECT_TRUE(device.received == bytes);
+}
+
+TEST(WriteAllBytes, FailsWhenTheDeviceIsFull)
+{
+    const QByteArray bytes = EncodeBmp24(Gallery());
+    Trickle device(1000, bytes.size() - 1);
+    EXPECT_FALSE(WriteAllBytes(device, bytes));
+    EXPECT_EQ(device.received.size(), bytes.size() - 1);
 }
 
 TEST(ShowFileError, ShowsTheTextInACriticalBox)
