@@ -401,7 +401,9 @@ TEST(SavePictureDialog, KeepsShowingTheChosenTypeAfterEnteringAFolderByName)
     QList<QStringList> patterns;
     WhileShown(dialog, [&] {
         QTest::keyClick(TypeBox(dialog), Qt::Key_Down);  // Bitmaps
-        for (const QString& typed : {QStringLiteral("inner"), dir.filePath(QStringLiteral("inner/deeper"))}) {
+        // A name in the folder shown, a whole path, and "..", which Qt takes apart.
+        for (const QString& typed :
+             {QStringLiteral("inner"), dir.filePath(QStringLiteral("inner/deeper/")), QStringLiteral("..")}) {
             NameBox(dialog)->setFocus();
             NameBox(dialog)->setText(typed);
             QTest::keyClick(NameBox(dialog), Qt::Key_Return);
@@ -415,10 +417,11 @@ TEST(SavePictureDialog, KeepsShowingTheChosenTypeAfterEnteringAFolderByName)
     });
     QString unused;
     EXPECT_FALSE(dialog.AskForName(&unused));
-    EXPECT_EQ(folders, (QStringList{dir.filePath(QStringLiteral("inner")), dir.filePath(QStringLiteral("inner/deeper"))}));
-    EXPECT_EQ(types, (QStringList{kTypes[1], kTypes[1]}));
-    EXPECT_EQ(filters, (QStringList{kTypes[1], kTypes[1]}));
-    EXPECT_EQ(patterns, (QList<QStringList>{{QStringLiteral("*.bmp")}, {QStringLiteral("*.bmp")}}));
+    const QString inner = dir.filePath(QStringLiteral("inner"));
+    EXPECT_EQ(folders, (QStringList{inner, dir.filePath(QStringLiteral("inner/deeper")), inner}));
+    EXPECT_EQ(types, QStringList(3, kTypes[1]));
+    EXPECT_EQ(filters, QStringList(3, kTypes[1]));
+    EXPECT_EQ(patterns, QList<QStringList>(3, QStringList{QStringLiteral("*.bmp")}));
 }
 
 // ---- Asking for a name ---------------------------------------------------------
