@@ -6,7 +6,7 @@ namespace zorvix {
 
 CountGrid::CountGrid(const GridSpec& spec)
     : m_spec(spec), m_size(std::max(0, spec.columns) * std::max(0, spec.rows)),
-      m_slots(std::make_unique<std::atomic<std::int32_t>[]>(static_cast<std::size_t>(m_size)))
+      m_lines(static_cast<std::size_t>((m_size + SlotsPerLine - 1) / SlotsPerLine))
 {
     const PixelMapping& m = spec.mapping;
     m_cre.reserve(static_cast<std::size_t>(std::max(0, spec.columns)));
@@ -16,7 +16,7 @@ CountGrid::CountGrid(const GridSpec& spec)
     for (std::int32_t r = 0; r < spec.rows; ++r)
         m_cim.push_back(PixelToPlane(static_cast<Coord16>(m.Y0 - r), m.Y0, m.SY, m.Ymin));
     for (std::int32_t i = 0; i < m_size; ++i)
-        m_slots[static_cast<std::size_t>(i)].store(Pending, std::memory_order_relaxed);
+        Slot(i).store(Pending, std::memory_order_relaxed);
 }
 
 std::int32_t CountGrid::IndexFor(const KernelInputs& in, Coord16 x, Coord16 y, Extended cre,
@@ -41,8 +41,7 @@ void CountGrid::SkipTo(std::int32_t index) noexcept
 bool CountGrid::Claim(std::int32_t index) noexcept
 {
     std::int32_t expected = Pending;
-    return m_slots[static_cast<std::size_t>(index)].compare_exchange_strong(expected, UnderWay,
-                                                                            std::memory_order_acquire);
+    return Slot(index).compare_exchange_strong(expected, UnderWay, std::memory_order_acquire);
 }
 
 std::int32_t CountGrid::ComputeClaimed(std::int32_t index) noexcept
@@ -50,7 +49,7 @@ std::int32_t CountGrid::ComputeClaimed(std::int32_t index) noexcept
     const std::int32_t column = index / m_spec.rows;
     const std::int32_t row = index % m_spec.rows;
     const std::int32_t count = FastEscapeCount(m_spec.inputs, Cre(column), Cim(row), m_spec.cycles);
-    std::atomic<std::int32_t>& slot = m_slots[static_cast<std::size_t>(index)];
+    std::atomic<std::int32_t>& slot = Slot(index);
     slot.store(count, std::memory_order_release);
     slot.notify_all();
     return count;
@@ -58,7 +57,7 @@ std::int32_t CountGrid::ComputeClaimed(std::int32_t index) noexcept
 
 std::int32_t CountGrid::Take(std::int32_t index) noexcept
 {
-    std::atomic<std::int32_t>& slot = m_slots[static_cast<std::size_t>(index)];
+    std::atomic<std::int32_t>& slot = Slot(index);
     for (;;) {
         const std::int32_t v = slot.load(std::memory_order_acquire);
         if (v >= 0)
@@ -72,14 +71,14 @@ std::int32_t CountGrid::Take(std::int32_t index) noexcept
 
 std::int32_t CountGrid::Peek(std::int32_t index) const noexcept
 {
-    const std::int32_t v = m_slots[static_cast<std::size_t>(index)].load(std::memory_order_acquire);
+    const std::int32_t v = Slot(index).load(std::memory_order_acquire);
     return v >= 0 ? v : -1;
 }
 
 void CountGrid::Put(std::int32_t index, std::int32_t count) noexcept
 {
     std::int32_t expected = Pending;
-    m_slots[static_cast<std::size_t>(index)].compare_exchange_strong(expected, count, std::memory_order_release);
+    Slot(index).compare_exchange_strong(expected, count, std::memory_order_release);
 }
 
 void CountGrid::Work() noexcept

@@ -62,7 +62,21 @@ public:
 private:
     static constexpr std::int32_t Pending = -1;
     static constexpr std::int32_t UnderWay = -2;
-    static constexpr std::int32_t Chunk = 8;  // pixels a worker claims at once
+    // A worker claims a chunk of pixels at once; a chunk fills whole cache
+    // lines of slots, so no two threads write into one line at the same time.
+    static constexpr std::int32_t SlotsPerLine = 16;
+    static constexpr std::int32_t Chunk = 2 * SlotsPerLine;
+    struct alignas(64) SlotLine {
+        std::atomic<std::int32_t> slots[SlotsPerLine];
+    };
+    [[nodiscard]] std::atomic<std::int32_t>& Slot(std::int32_t index) noexcept
+    {
+        return m_lines[static_cast<std::size_t>(index / SlotsPerLine)].slots[index % SlotsPerLine];
+    }
+    [[nodiscard]] const std::atomic<std::int32_t>& Slot(std::int32_t index) const noexcept
+    {
+        return m_lines[static_cast<std::size_t>(index / SlotsPerLine)].slots[index % SlotsPerLine];
+    }
 
     [[nodiscard]] bool Claim(std::int32_t index) noexcept;
     std::int32_t ComputeClaimed(std::int32_t index) noexcept;
@@ -72,7 +86,7 @@ private:
     std::vector<Extended> m_cim;  // per row
     std::int32_t m_size = 0;
     // A count, or Pending, or UnderWay while one thread computes it.
-    std::unique_ptr<std::atomic<std::int32_t>[]> m_slots;
+    std::vector<SlotLine> m_lines;
     std::atomic<std::int32_t> m_next{0};  // the next index a worker claims from
 };
 
