@@ -1,12 +1,23 @@
 #include <QApplication>
 #include <QIcon>
 #include <QPixmap>
+#include <cstring>
 
+#include "app/render_command.h"
 #include "render/preview_picture.h"
 #include "ui/Unit1.h"
 
 int main(int argc, char* argv[])
 {
+    // Decided before any application object exists: the command line must
+    // never load a platform plugin or need a display.
+    if (argc > 1 && std::strcmp(argv[1], "render") == 0)
+        return zorvix::RunRenderCommand(argc, argv);
+    if (argc > 1) {
+        const int status = zorvix::RunProgramOption(argv[1]);
+        if (status >= 0)
+            return status;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zorvix"));
     QApplication::setWindowIcon(QIcon(QPixmap::fromImage(zorvix::DefaultViewPicture(QSize(64, 64)))));

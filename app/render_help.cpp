@@ -1,0 +1,66 @@
+#include "app/render_options.h"
+
+namespace zorvix {
+
+QString RenderHelpText()
+{
+    return QStringLiteral(R"(NAME
+    zorvix render - draw one view of an escape-time set into a picture file
+
+SYNOPSIS
+    zorvix render [OPTION]... OUTPUT
+    zorvix
+    zorvix --help | --version
+
+DESCRIPTION
+    Draws the region of the plane the window's view shows, at any size up to
+    16384 x 16384, and writes it to OUTPUT. No window opens and no display is
+    needed. With no options it is the view right after Start; at 400x300 it is
+    the window's view pixel for pixel, for the same options and the same seed.
+
+    OUTPUT's suffix chooses the type: .png, .bmp (24-bit) or .ppm (binary P6);
+    - writes PNG to standard output. A file appears only once it is whole.
+    Without arguments, zorvix starts the window.
+
+OPTIONS
+    --kind K           formula, 2 to 10 (default 2):
+                       2 z^2, 3 z^3, 4 z^4, 5 z^5, 6 z^6, 7 z^2 - z^3,
+                       8 z^2 - |z|^3, 9 z^3 - |z|^3, 10 z^2 - sin z
+    --centre RE,IM     centre of the view (default: the formula's own,
+                       -0.75,0 for z^2)
+    --half-width DP    half the view's width in the plane (default 1.5)
+    --half-height DPY  half its height (default: the half-width)
+    --nmax N           iteration limit, 100 to 100000 (default 100)
+    --z0 RE,IM         start value of every orbit (default 0,0)
+    --mode M           colour mode, 1 to 13 (default 1): 1 Colors, 2 Random 1,
+                       3 Random 2, 4 Random 3, 5 RG, 6 RB, 7 GB, 8 RGB, 9 Gray,
+                       10 Special 1, 11 Special 2, 12 Special 3, 13 Special 4
+    --rgb R,G,B        the RED, GREEN and BLUE boxes of Colors, each 0 or 1
+                       (default 1,1,0)
+    --spread S         the colour spread of Colors, 1 to 1000 (default 340)
+    --seed N           the random draws of modes 2, 3, 4 and 12: the same seed
+                       gives the same picture (default: from the clock)
+    --size WxH         picture size in pixels, each side 1 to 16384
+                       (default 400x300)
+    --threads N        worker threads counting beside the main thread,
+                       0 to 256 (default: one per core)
+    --counts FILE      also write the escape counts: W x H little-endian
+                       32-bit integers, rows from the top, each from the left
+    -q, --quiet        no progress bar (it is shown only on a terminal)
+    -h, --help         this text
+    --version          the program's version
+
+EXIT STATUS
+    0 written; 1 the file could not be written; 2 bad input, nothing written;
+    130 interrupted by Ctrl+C, nothing written.
+
+EXAMPLES
+    zorvix render view.png
+    zorvix render --size 3840x2160 --nmax 10000 poster.png
+    zorvix render --kind 3 --mode 2 --seed 7 --size 640x480 cubic.bmp
+    zorvix render --centre -0.7436438870,0.1318259042 --half-width 0.0002 \
+        --nmax 5000 --size 1920x1080 --counts deep.counts deep.png
+)");
+}
+
+}  // namespace zorvix
