@@ -177,6 +177,7 @@ PictureOutcome Draw(const RenderOptions& o, const ExplorationState& s, Colouring
 
 int Render(const RenderOptions& o)
 {
+    CatchInterrupt();  // before any file exists, so that none can stay behind
     OutputFiles files(o);
     QString error;
     if (!files.Open(&error))
@@ -186,7 +187,6 @@ int Render(const RenderOptions& o)
         return Fail(QStringLiteral("not enough memory for a %1x%2 picture").arg(o.width).arg(o.height), ExitWriteFailed);
     const ExplorationState s = RenderState(o);
     ColouringState c = RenderColouring(s, o.seed.value_or(ClockSeed()));
-    CatchInterrupt();
     const PictureOutcome outcome = Draw(o, s, c, picture, files);
     if (outcome == PictureOutcome::Stopped || g_interrupted.load())
         return Fail(QStringLiteral("interrupted; nothing written"), ExitInterrupted);

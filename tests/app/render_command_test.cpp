@@ -1,0 +1,233 @@
+// The real binary: what it refuses, what it writes, and what it leaves
+// behind when it cannot finish.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtEndian>
+#include <csignal>
+#include <sys/resource.h>
+#include <vector>
+
+#include "app/render_command.h"
+#include "app/render_options.h"
+#include "render/surface.h"
+#include "tests/app/zorvix_process.h"
+#include "ui/picture_file.h"
+
+namespace zorvix {
+namespace {
+
+using testing_support::Entries;
+using testing_support::RunZorvix;
+
+QStringList Args(const std::vector<const char*>& words)
+{
+    QStringList list;
+    for (const char* w : words)
+        list << QString::fromUtf8(w);
+    return list;
+}
+
+QByteArray Contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+struct Refusal {
+    std::string name;
+    std::vector<const char*> args;
+    const char* says;  // part of the one line on standard error
+};
+
+void PrintTo(const Refusal& r, std::ostream* out)
+{
+    *out << r.name;
+}
+
+class Refused : public testing::TestWithParam<Refusal> {};
+
+// One line naming the option and what it allows, status 2, and nothing
+// written, not even a temporary file.
+TEST_P(Refused, OneLineStatusTwoAndNoFile)
+{
+    const QTemporaryDir dir;
+    QFile(dir.filePath(QStringLiteral("plain.txt"))).open(QIODevice::WriteOnly);
+    const auto run = RunZorvix(QStringList{QStringLiteral("render")} + Args(GetParam().args), dir.path());
+    EXPECT_FALSE(run.crashed);
+    EXPECT_EQ(run.status, ExitBadInput);
+    EXPECT_TRUE(run.err.startsWith("zorvix render: ")) << run.err.constData();
+    EXPECT_TRUE(run.err.contains(GetParam().says)) << run.err.constData();
+    EXPECT_EQ(run.err.count('\n'), 1) << run.err.constData();
+    EXPECT_TRUE(run.err.endsWith('\n'));
+    EXPECT_TRUE(run.out.isEmpty());
+    EXPECT_EQ(Entries(dir.path()), QStringList{QStringLiteral("plain.txt")});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BadInput, Refused,
+    testing::Values(
+        Refusal{"unknown_option", {"--colour", "3", "v.png"}, "Unknown option 'colour'"},
+        Refusal{"kind_11", {"--kind", "11", "v.png"}, "--kind must be a whole number from 2 to 10 (got '11')"},
+        Refusal{"kind_without_value", {"v.png", "--kind"}, "Missing value after '--kind'"},
+        Refusal{"nmax_0", {"--nmax", "0", "v.png"}, "--nmax must be a whole number from 100 to 100000 (got '0')"},
+        Refusal{"nmax_above", {"--nmax=100001", "v.png"}, "--nmax must be a whole number from 100 to 100000"},
+        Refusal{"nmax_fraction", {"--nmax", "150.5", "v.png"}, "--nmax must be"},
+        Refusal{"size_0x10", {"--size", "0x10", "v.png"}, "--size must be WIDTHxHEIGHT, each from 1 to 16384"},
+        Refusal{"size_20000", {"--size", "20000x20000", "v.png"}, "(got '20000x20000')"},
+        Refusal{"size_one_number", {"--size", "400", "v.png"}, "--size must be"},
+        Refusal{"centre_one_number", {"--centre", "-0.75", "v.png"}, "--centre must be two numbers RE,IM"},
+        Refusal{"centre_malformed", {"--centre", "0.5,1e", "v.png"}, "(got '0.5,1e')"},
+        Refusal{"centre_beyond_extended", {"--centre", "1e5000,0", "v.png"}, "--centre must be"},
+        Refusal{"z0_three_numbers", {"--z0", "1,2,3", "v.png"}, "--z0 must be two numbers RE,IM"},
+        Refusal{"half_width_0", {"--half-width", "0", "v.png"}, "--half-width must be a positive number"},
+        Refusal{"half_width_nan", {"--half-width", "nan", "v.png"}, "--half-width must be a positive number"},
+        Refusal{"half_height_negative", {"--half-height", "-1", "v.png"}, "--half-height must be a positive number"},
+        Refusal{"steps_overflow", {"--half-width", "1e4932", "v.png"}, "beyond the range of numbers"},
+        Refusal{"mode_14", {"--mode", "14", "v.png"}, "--mode must be a whole number from 1 to 13"},
+        Refusal{"rgb_2", {"--rgb", "1,2,0", "v.png"}, "--rgb must be three switches R,G,B, each 0 or 1"},
+        Refusal{"spread_0", {"--spread", "0", "v.png"}, "--spread must be a whole number from 1 to 1000"},
+        Refusal{"seed_negative", {"--seed", "-1", "v.png"}, "--seed must be a whole number from 0 to"},
+        Refusal{"threads_word", {"--threads", "all", "v.png"}, "--threads must be a whole number from 0 to 256"},
+        Refusal{"counts_to_stdout", {"--counts", "-", "v.png"}, "--counts must be a file name"},
+        Refusal{"jpg", {"v.jpg"}, "OUTPUT must end in .png, .bmp or .ppm"},
+        Refusal{"txt", {"v.txt"}, "(got 'v.txt')"},
+        Refusal{"no_output", {"--kind", "3"}, "give exactly one OUTPUT file"},
+        Refusal{"two_outputs", {"a.png", "b.png"}, "give exactly one OUTPUT file"},
+        Refusal{"missing_folder", {"no/such/v.png"}, "cannot write 'no/such/v.png'"},
+        Refusal{"folder_is_a_file", {"plain.txt/v.png"}, "cannot write 'plain.txt/v.png'"},
+        Refusal{"counts_folder_missing", {"--counts", "no/c.bin", "v.png"}, "cannot write 'no/c.bin'"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(RenderCommand, HelpAndVersion)
+{
+    const QTemporaryDir dir;
+    for (const QStringList& args : {Args({"render", "--help"}), Args({"--help"})}) {
+        const auto run = RunZorvix(args, dir.path());
+        EXPECT_EQ(run.status, 0);
+        for (const char* part : {"NAME", "SYNOPSIS", "OPTIONS", "EXIT STATUS", "EXAMPLES", "--kind", "--centre",
+                                 "--half-width", "--half-height", "--nmax", "--z0", "--mode", "--rgb", "--spread",
+                                 "--seed", "--size", "--threads", "--counts", "--quiet"})
+            EXPECT_TRUE(run.out.contains(part)) << part;
+        EXPECT_TRUE(run.err.isEmpty());
+    }
+    for (const QStringList& args : {Args({"render", "--version"}), Args({"--version"})})
+        EXPECT_EQ(RunZorvix(args, dir.path()).out, "Zorvix 4.0\n");
+    EXPECT_TRUE(Entries(dir.path()).isEmpty());
+}
+
+// Every type holds the same pixels; the BMP is byte for byte what the
+// gallery's writer makes of them, and standard output gets the PNG file.
+TEST(RenderCommand, EveryTypeHoldsThePicture)
+{
+    const QTemporaryDir dir;
+    const QStringList look = Args({"render", "--mode", "3", "--seed", "5", "--size", "97x61"});
+    for (const char* name : {"v.png", "v.bmp", "v.ppm"}) {
+        const auto run = RunZorvix(look + Args({name}), dir.path());
+        ASSERT_EQ(run.status, 0) << name << run.err.constData();
+        EXPECT_TRUE(run.err.isEmpty()) << "no progress bar without a terminal";
+    }
+    const auto piped = RunZorvix(look + Args({"-"}), dir.path());
+    ASSERT_EQ(piped.status, 0);
+    EXPECT_EQ(piped.out, Contents(dir.filePath(QStringLiteral("v.png"))));
+    const QImage png(dir.filePath(QStringLiteral("v.png")));
+    ASSERT_EQ(png.size(), QSize(97, 61));
+    for (const char* other : {"v.bmp", "v.ppm"})
+        EXPECT_EQ(QImage(dir.filePath(QString::fromLatin1(other))).convertToFormat(QImage::Format_RGB32),
+                  png.convertToFormat(QImage::Format_RGB32))
+            << other;
+    EXPECT_EQ(Contents(dir.filePath(QStringLiteral("v.bmp"))), EncodeBmp24(png));
+    const QByteArray ppm = Contents(dir.filePath(QStringLiteral("v.ppm")));
+    const QByteArray header = "P6\n97 61\n255\n";
+    EXPECT_TRUE(ppm.startsWith(header));
+    EXPECT_EQ(ppm.size(), header.size() + 97 * 61 * 3);
+    EXPECT_EQ(Entries(dir.path()).size(), 3);
+}
+
+// The counts file holds every pixel's count, row by row from the top, each
+// row from the left, and the picture their colours.
+TEST(RenderCommand, CountsFileHoldsEveryCountInPictureOrder)
+{
+    const QTemporaryDir dir;
+    const QStringList options = Args({"--kind", "3", "--nmax", "500", "--z0", "0.1,-0.05", "--centre", "0.1,0.2",
+                                      "--half-width", "1.2", "--half-height", "0.6", "--size", "123x45", "--mode", "9"});
+    const auto run = RunZorvix(Args({"render", "--counts", "c.bin"}) + options + Args({"p.ppm"}), dir.path());
+    ASSERT_EQ(run.status, 0) << run.err.constData();
+    const QByteArray bytes = Contents(dir.filePath(QStringLiteral("c.bin")));
+    ASSERT_EQ(bytes.size(), 123 * 45 * 4);
+    const RenderCommand parsed = ParseRenderCommand(Args({"zorvix"}) + options + Args({"p.ppm"}));
+    const ExplorationState s = RenderState(parsed.options);
+    ColouringState c = RenderColouring(s, 0);
+    const QImage picture(dir.filePath(QStringLiteral("p.ppm")));
+    for (int y = 0; y < 45; ++y)
+        for (int x = 0; x < 123; ++x) {
+            const PlanePoint p = PixelToPoint(static_cast<Coord16>(x), static_cast<Coord16>(y), MainViewMapping(s));
+            const std::int32_t count = EscapeCount(s, p.re, p.im);
+            ASSERT_EQ(qFromLittleEndian<std::int32_t>(bytes.constData() + 4 * (y * 123 + x)), count) << x << "," << y;
+            ASSERT_EQ(picture.pixel(x, y), ToQRgb(PixelColor(s, c, parsed.options.boxes, count))) << x << "," << y;
+        }
+}
+
+// The process's line `field` in /proc/PID/status.
+QByteArray StatusLine(qint64 pid, const QByteArray& field)
+{
+    for (const QByteArray& line : Contents(QStringLiteral("/proc/%1/status").arg(pid)).split('\n'))
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed();
+    return {};
+}
+
+// Waits until the process catches SIGINT and its workers run, that is until
+// it is drawing. Its files are unnamed until they are whole, so the folder
+// shows nothing of it.
+bool Drawing(qint64 pid, int threads)
+{
+    for (int i = 0; i < 6000; ++i) {
+        const bool catches = (StatusLine(pid, "SigCgt").toULongLong(nullptr, 16) >> (SIGINT - 1)) & 1;
+        if (catches && StatusLine(pid, "Threads").toInt() >= threads)
+            return true;
+        QThread::msleep(10);
+    }
+    return false;
+}
+
+TEST(RenderCommand, CtrlCStopsWithStatus130AndNoFile)
+{
+    const QTemporaryDir dir;
+    QProcess process;
+    testing_support::StartZorvix(
+        process,
+        Args({"render", "--size", "4000x4000", "--nmax", "100000", "--threads", "2", "--counts", "c.bin", "v.png"}),
+        dir.path());
+    ASSERT_TRUE(process.waitForStarted());
+    ASSERT_TRUE(Drawing(process.processId(), 1 + 2));
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    ASSERT_TRUE(process.waitForFinished(60000)) << "not stopped";
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), ExitInterrupted);
+    EXPECT_TRUE(process.readAllStandardError().contains("interrupted"));
+    EXPECT_TRUE(Entries(dir.path()).isEmpty()) << Entries(dir.path()).join(' ').toStdString();
+}
+
+// A disk that fills up while the picture is written: status 1, and neither
+// the picture nor its temporary copy stays.
+TEST(RenderCommand, FullDiskLeavesNoFile)
+{
+    const QTemporaryDir dir;
+    const auto run = RunZorvix(Args({"render", "v.bmp"}), dir.path(), [](QProcess& p) {
+        p.setChildProcessModifier([] {
+            std::signal(SIGXFSZ, SIG_IGN);  // a failed write, not a killed process
+            const rlimit small{4096, 4096};
+            setrlimit(RLIMIT_FSIZE, &small);
+        });
+    });
+    EXPECT_EQ(run.status, ExitWriteFailed) << run.err.constData();
+    EXPECT_TRUE(run.err.startsWith("zorvix render: cannot write 'v.bmp'")) << run.err.constData();
+    EXPECT_TRUE(Entries(dir.path()).isEmpty());
+}
+
+}  // namespace
+}  // namespace zorvix

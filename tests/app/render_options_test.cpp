@@ -1,0 +1,126 @@
+// The options in-process: the defaults are the window's after Start, and every
+// real is read exactly into the extended format.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+
+#include "app/render_command.h"
+#include "app/render_options.h"
+#include "engine/fast_escape.h"
+#include "engine/formulas.h"
+#include "engine/worker_pool.h"
+
+namespace zorvix {
+namespace {
+
+RenderCommand Parse(std::initializer_list<const char*> words)
+{
+    QStringList arguments{QStringLiteral("zorvix")};
+    for (const char* w : words)
+        arguments << QString::fromUtf8(w);
+    return ParseRenderCommand(arguments);
+}
+
+TEST(RenderOptions, DefaultsAreTheWindowsAfterStart)
+{
+    const RenderCommand command = Parse({"view.png"});
+    ASSERT_EQ(command.action, RenderCommand::Action::Render);
+    ExplorationState window;
+    ResetToDefaults(window);
+    const ExplorationState s = RenderState(command.options);
+    EXPECT_EQ(s.FractalKind, window.FractalKind);
+    EXPECT_EQ(s.Nmax, window.Nmax);
+    EXPECT_EQ(s.ColorMode, window.ColorMode);
+    EXPECT_EQ(s.ColorSpread, window.ColorSpread);
+    for (const auto& [mine, theirs] : {std::pair{s.Pxc, window.Pxc}, std::pair{s.Pyc, window.Pyc},
+                                       std::pair{s.dP, window.dP}, std::pair{s.dPy, window.dPy},
+                                       std::pair{s.Xo, window.Xo}, std::pair{s.Yo, window.Yo},
+                                       std::pair{s.EscapeLimit, window.EscapeLimit}, std::pair{s.Xmin, window.Xmin},
+                                       std::pair{s.Ymin, window.Ymin}, std::pair{s.StepX, window.StepX},
+                                       std::pair{s.StepY, window.StepY}})
+        EXPECT_TRUE(SameBits(mine, theirs)) << static_cast<double>(mine);
+    const PaletteSwitches boxes = command.options.boxes;
+    EXPECT_TRUE(boxes.red && boxes.green && !boxes.blue);  // as Start checks them
+    EXPECT_EQ(command.options.threads, WorkerPool::DefaultThreads());
+    EXPECT_EQ(command.options.type, PictureType::Png);
+}
+
+TEST(RenderOptions, EachKindStartsFromItsOwnCentre)
+{
+    for (std::uint8_t kind = FirstFractalKind; kind <= LastFractalKind; ++kind) {
+        const RenderCommand command = Parse({"--kind", std::to_string(kind).c_str(), "v.png"});
+        const ExplorationState s = RenderState(command.options);
+        EXPECT_EQ(s.FractalKind, kind);
+        EXPECT_TRUE(SameBits(s.Pxc, DefaultCentre(kind))) << int(kind);
+        EXPECT_TRUE(SameBits(s.Pyc, 0.0L)) << int(kind);
+    }
+}
+
+struct Exact {
+    const char* option;
+    const char* value;
+    Extended re, im;  // for one number, only re counts
+};
+
+// Correctly rounded to 64 bits: compared with the compiler's own reading of
+// the same literal, signs of zero included.
+TEST(RenderOptions, RealsAreReadExactly)
+{
+    const Exact cases[] = {
+        {"--centre", "0.1,-0", 0.1L, -0.0L},
+        {"--centre", "-0.743643887037158704752191506114774,0.131825904205311970493132056385139",
+         -0.743643887037158704752191506114774L, 0.131825904205311970493132056385139L},
+        {"--z0", "1e-4000,-2.5E+3", 1e-4000L, -2.5e3L},
+        {"--half-width", "3.000000000000000000271", 3.000000000000000000271L, 0},
+        {"--half-height", ".5", 0.5L, 0},
+    };
+    for (const Exact& c : cases) {
+        const RenderCommand command = Parse({c.option, c.value, "v.png"});
+        ASSERT_EQ(command.action, RenderCommand::Action::Render) << c.value;
+        const ExplorationState s = RenderState(command.options);
+        const std::string option = c.option;
+        const std::pair<Extended, Extended> read = option == "--centre" ? std::pair{s.Pxc, s.Pyc}
+                                                   : option == "--z0"   ? std::pair{s.Xo, s.Yo}
+                                                   : option == "--half-width" ? std::pair{s.dP, c.im}
+                                                                              : std::pair{s.dPy, c.im};
+        EXPECT_TRUE(SameBits(read.first, c.re)) << c.value;
+        EXPECT_TRUE(SameBits(read.second, c.im)) << c.value;
+    }
+}
+
+TEST(RenderOptions, HalfHeightFollowsTheHalfWidthUnlessGiven)
+{
+    EXPECT_TRUE(SameBits(RenderState(Parse({"--half-width", "0.25", "v.png"}).options).dPy, 0.25L));
+    EXPECT_TRUE(SameBits(RenderState(Parse({"--half-width", "0.25", "--half-height", "2", "v.png"}).options).dPy, 2.0L));
+}
+
+TEST(RenderOptions, TheLastOfARepeatedOptionCounts)
+{
+    EXPECT_EQ(Parse({"--nmax", "5000", "--nmax", "200", "v.png"}).options.nmax, 200);
+}
+
+TEST(RenderOptions, OutputsAndTheirTypes)
+{
+    EXPECT_EQ(Parse({"-"}).options.output, QStringLiteral("-"));
+    EXPECT_EQ(Parse({"A.BMP"}).options.type, PictureType::Bmp);
+    EXPECT_EQ(Parse({"a.ppm"}).options.type, PictureType::Ppm);
+    EXPECT_EQ(Parse({"--size", "1X16384", "a.png"}).options.height, 16384);
+    EXPECT_EQ(Parse({"--help", "--kind", "99"}).action, RenderCommand::Action::Help);
+    EXPECT_EQ(Parse({"--version"}).action, RenderCommand::Action::Version);
+}
+
+TEST(ProgressLine, ShowsShareRowsAndTimes)
+{
+    const std::pair<std::array<double, 3>, const char*> cases[] = {
+        {{0, 300, 0}, "  0% [..............................] 0/300 rows, 0:00 elapsed, ?:?? left"},
+        {{150, 300, 10}, " 50% [###############...............] 150/300 rows, 0:10 elapsed, 0:10 left"},
+        {{1, 3, 20}, " 33% [##########....................] 1/3 rows, 0:20 elapsed, 0:40 left"},
+        {{16384, 16384, 3725}, "100% [##############################] 16384/16384 rows, 1:02:05 elapsed, 0:00 left"},
+    };
+    for (const auto& [in, text] : cases)
+        EXPECT_EQ(ProgressText(static_cast<int>(in[0]), static_cast<int>(in[1]), in[2]), text);
+}
+
+}  // namespace
+}  // namespace zorvix

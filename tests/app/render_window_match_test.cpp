@@ -1,0 +1,106 @@
+// The command line's picture at the default size is the window's view after
+// Start, pixel for pixel, for the same seed.
+#include <QTemporaryDir>
+
+#include "app/render_options.h"
+#include "render/big_picture.h"
+#include "tests/app/zorvix_process.h"
+#include "tests/ui/main_window_fixture.h"
+
+namespace zorvix {
+namespace {
+
+using testing_support::RunZorvix;
+
+// The command line's generator, counting its draws so that the test knows
+// the window's picture is its first render's.
+class SeededRandom final : public RandomSource {
+public:
+    SeededRandom(std::uint64_t seed, int* ints, int* reals) : m_engine(seed), m_ints(ints), m_reals(reals) {}
+    std::int32_t NextInt(std::int32_t n) override
+    {
+        ++*m_ints;
+        return m_engine.NextInt(n);
+    }
+    Extended NextReal() override
+    {
+        ++*m_reals;
+        return m_engine.NextReal();
+    }
+
+private:
+    EngineRandom m_engine;
+    int* m_ints;
+    int* m_reals;
+};
+
+struct Look {
+    std::string name;
+    std::uint8_t mode;
+    std::uint64_t seed;
+};
+
+class WindowBesideCommand : public testing_support::MainWindow, public testing::WithParamInterface<Look> {
+protected:
+    int ints = 0;
+    int reals = 0;
+
+    void SetUp() override
+    {
+        form = std::make_unique<TForm1>(std::make_unique<SeededRandom>(GetParam().seed, &ints, &reals));
+        MainWindow::SetUp();
+    }
+
+    // The window's first render, in the case's colour mode: the Color menu
+    // is off before Start, so the mode is set the way its handler sets it.
+    void StartInMode()
+    {
+        form->State().ColorMode = GetParam().mode;
+        Start();
+        ASSERT_EQ(ints, 14 + 29) << "the window rendered more than once";
+        ASSERT_EQ(reals, 3);
+    }
+
+    QStringList Arguments(std::uint64_t seed) const
+    {
+        return {QStringLiteral("render"), QStringLiteral("--mode"), QString::number(GetParam().mode),
+                QStringLiteral("--seed"), QString::number(seed), QStringLiteral("view.png")};
+    }
+};
+
+TEST_P(WindowBesideCommand, SamePixelsAsTheViewAfterStart)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInMode());
+    const QTemporaryDir dir;
+    const auto run = RunZorvix(Arguments(GetParam().seed), dir.path());
+    ASSERT_EQ(run.status, 0) << run.err.constData();
+    const QImage picture(dir.filePath(QStringLiteral("view.png")));
+    const QImage& view = form->PaintBox1->Surface();
+    ASSERT_EQ(picture.size(), view.size());
+    for (int y = 0; y < view.height(); ++y)
+        for (int x = 0; x < view.width(); ++x)
+            ASSERT_EQ(picture.pixel(x, y), view.pixel(x, y)) << x << "," << y;
+}
+
+// The comparison has teeth where the draws matter: another seed's picture
+// differs from the window's somewhere.
+TEST_P(WindowBesideCommand, AnotherSeedDrawsOtherColours)
+{
+    if (GetParam().mode == ModeColors)
+        GTEST_SKIP() << "Colors draws nothing it uses";
+    ASSERT_NO_FATAL_FAILURE(StartInMode());
+    const RenderCommand command = ParseRenderCommand(QStringList{QStringLiteral("zorvix")} + Arguments(0));
+    const ExplorationState s = RenderState(command.options);
+    ColouringState c = RenderColouring(s, GetParam().seed + 1);
+    QImage picture(400, 300, QImage::Format_RGB32);
+    ASSERT_EQ(RenderBigPicture(s, c, command.options.boxes, nullptr, picture), PictureOutcome::Done);
+    EXPECT_NE(picture, form->PaintBox1->Surface().convertToFormat(QImage::Format_RGB32));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, WindowBesideCommand,
+                         testing::Values(Look{"Colors", ModeColors, 1}, Look{"Random1", ModeRandom1, 20240613},
+                                         Look{"Special3_random_factors", ModeSpecial3, 77}),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace zorvix
