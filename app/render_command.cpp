@@ -168,6 +168,7 @@ PictureOutcome Draw(const RenderOptions& o, const ExplorationState& s, Colouring
     PictureHooks hooks;
     hooks.stop = &g_interrupted;
     hooks.progress = [&bar](int rowsDone) { bar.Update(rowsDone); };
+    bar.Update(0);
     if (files.HasCounts())
         hooks.bandCounts = [&files](int, int, std::span<const std::int32_t> counts) { files.WriteCounts(counts); };
     const PictureOutcome outcome = RenderBigPicture(s, c, o.boxes, &pool, picture, hooks);

@@ -1,6 +1,7 @@
 #include "app/render_options.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <charconv>
 #include <cmath>
 #include <functional>
@@ -180,6 +181,8 @@ std::optional<QString> CheckOutput(const QStringList& positional, RenderOptions&
         return QStringLiteral("OUTPUT must end in .png, .bmp or .ppm, or be - for PNG on standard output (got '%1')")
             .arg(o.output);
     o.type = *type;
+    if (!o.counts.isEmpty() && QFileInfo(o.counts).absoluteFilePath() == QFileInfo(o.output).absoluteFilePath())
+        return QStringLiteral("--counts must name another file than OUTPUT (got '%1')").arg(o.counts);
     return std::nullopt;
 }
 

@@ -99,7 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"two_outputs", {"a.png", "b.png"}, "give exactly one OUTPUT file"},
         Refusal{"missing_folder", {"no/such/v.png"}, "cannot write 'no/such/v.png'"},
         Refusal{"folder_is_a_file", {"plain.txt/v.png"}, "cannot write 'plain.txt/v.png'"},
-        Refusal{"counts_folder_missing", {"--counts", "no/c.bin", "v.png"}, "cannot write 'no/c.bin'"}),
+        Refusal{"counts_folder_missing", {"--counts", "no/c.bin", "v.png"}, "cannot write 'no/c.bin'"},
+        Refusal{"counts_over_the_picture", {"--counts", "./v.png", "v.png"}, "--counts must name another file"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(RenderCommand, HelpAndVersion)
