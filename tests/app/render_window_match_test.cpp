@@ -82,12 +82,12 @@ TEST_P(WindowBesideCommand, SamePixelsAsTheViewAfterStart)
             ASSERT_EQ(picture.pixel(x, y), view.pixel(x, y)) << x << "," << y;
 }
 
+class RandomModeBesideCommand : public WindowBesideCommand {};
+
 // The comparison has teeth where the draws matter: another seed's picture
 // differs from the window's somewhere.
-TEST_P(WindowBesideCommand, AnotherSeedDrawsOtherColours)
+TEST_P(RandomModeBesideCommand, AnotherSeedDrawsOtherColours)
 {
-    if (GetParam().mode == ModeColors)
-        GTEST_SKIP() << "Colors draws nothing it uses";
     ASSERT_NO_FATAL_FAILURE(StartInMode());
     const RenderCommand command = ParseRenderCommand(QStringList{QStringLiteral("zorvix")} + Arguments(0));
     const ExplorationState s = RenderState(command.options);
@@ -97,9 +97,12 @@ TEST_P(WindowBesideCommand, AnotherSeedDrawsOtherColours)
     EXPECT_NE(picture, form->PaintBox1->Surface().convertToFormat(QImage::Format_RGB32));
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, WindowBesideCommand,
-                         testing::Values(Look{"Colors", ModeColors, 1}, Look{"Random1", ModeRandom1, 20240613},
-                                         Look{"Special3_random_factors", ModeSpecial3, 77}),
+const Look Random1{"Random1", ModeRandom1, 20240613};
+const Look Special3{"Special3_random_factors", ModeSpecial3, 77};
+
+INSTANTIATE_TEST_SUITE_P(Modes, WindowBesideCommand, testing::Values(Look{"Colors", ModeColors, 1}, Random1, Special3),
+                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Modes, RandomModeBesideCommand, testing::Values(Random1, Special3),
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace
