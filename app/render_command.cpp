@@ -143,21 +143,19 @@ private:
     bool m_countsFailed = false;
 };
 
-// The counts go in first: should the picture then fail, no counts stay
-// behind without their picture.
+// Both files are whole before either replaces its target, so only the very
+// last step, putting the counts in place, can fail after the picture is in.
 bool OutputFiles::Finish(const QImage& picture, QString* error)
 {
     const bool written = m_picture ? WritePicture(*m_picture, picture, m_options.type, &g_interrupted)
                                    : WriteToStandardOutput(picture);
     if (!written)
         return Problem(m_options.output, m_picture.get(), error);
-    if (m_counts && (m_countsFailed || !m_counts->commit()))
+    if (m_countsFailed || (m_counts && !m_counts->flush()))
         return Problem(m_options.counts, m_counts.get(), error);
-    if (!m_picture || m_picture->commit())
-        return true;
-    if (m_counts)
-        QFile::remove(m_options.counts);
-    return Problem(m_options.output, m_picture.get(), error);
+    if (m_picture && !m_picture->commit())
+        return Problem(m_options.output, m_picture.get(), error);
+    return !m_counts || m_counts->commit() || Problem(m_options.counts, m_counts.get(), error);
 }
 
 PictureOutcome Draw(const RenderOptions& o, const ExplorationState& s, ColouringState& c, QImage& picture,
