@@ -67,15 +67,15 @@ private:
     static constexpr std::int32_t SlotsPerLine = 16;
     static constexpr std::int32_t Chunk = 2 * SlotsPerLine;
     struct alignas(64) SlotLine {
-        std::atomic<std::int32_t> slots[SlotsPerLine];
+        std::atomic<std::int32_t> cells[SlotsPerLine];
     };
     [[nodiscard]] std::atomic<std::int32_t>& Slot(std::int32_t index) noexcept
     {
-        return m_lines[static_cast<std::size_t>(index / SlotsPerLine)].slots[index % SlotsPerLine];
+        return m_lines[static_cast<std::size_t>(index / SlotsPerLine)].cells[index % SlotsPerLine];
     }
     [[nodiscard]] const std::atomic<std::int32_t>& Slot(std::int32_t index) const noexcept
     {
-        return m_lines[static_cast<std::size_t>(index / SlotsPerLine)].slots[index % SlotsPerLine];
+        return m_lines[static_cast<std::size_t>(index / SlotsPerLine)].cells[index % SlotsPerLine];
     }
 
     [[nodiscard]] bool Claim(std::int32_t index) noexcept;
