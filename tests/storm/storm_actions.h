@@ -1,0 +1,47 @@
+#pragma once
+// What the storm's user does to the main window, one value per move.
+
+#include <cstdint>
+#include <string>
+
+namespace zorvix::storm {
+
+enum class Act : std::uint8_t {
+    Start,
+    ZoomPress,         // a, b: view pixel
+    PickerPress,       // a, b: window pixel
+    FractalItem,       // a: item 0...8 of the Fractal menu
+    ColorItem,         // a: item 0...12 of the Color menu
+    ScalingButton,     // a: RadioButton1...9
+    ColourBox,         // a: CheckBox1...3
+    SpreadSlider,      // b = 0: dragged to a; b = 1: key a
+    NmaxSlider,        // b = 0: dragged to a; b = 1: key a
+    FrameUp,           // a: key
+    FrameDown,         // a: key
+    Clear,
+    Copy,
+    Cut,
+    Save,              // a: the name given should the dialog open
+    SaveAsConfirmed,   // a: which name
+    SaveAsCancelled,
+    SaveAsUnwritable,  // a name in a folder that does not exist
+    CloseAnsweredNo,   // a = 0: the close box of the window; 1: File > Exit
+    Expose,            // a = 0: the whole view; 1: a corner of it; 2: beside it
+    About,
+    Comments,
+    CloseAnsweredYes,
+};
+
+struct Action {
+    Act act = Act::Start;
+    int a = 0;
+    int b = 0;
+};
+
+[[nodiscard]] std::string Describe(const Action& action);
+
+// Moves that go to the window as mouse or key events, which the window holds
+// back while renders are nested as deep as they may go.
+[[nodiscard]] bool ArrivesAsInput(const Action& action) noexcept;
+
+}  // namespace zorvix::storm

@@ -1,0 +1,220 @@
+#include "tests/storm/storm_checks.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "ui/Unit2.h"
+
+namespace zorvix::storm {
+namespace {
+
+constexpr QRgb Red = 0xFFFF0000;
+// The picker disc: 100 pixels across around the window point (490, 400).
+const QRect PickerDisc(440, 350, 100, 100);
+
+std::string Fault(const char* what, long long got, long long want)
+{
+    return std::string(what) + ": got " + std::to_string(got) + ", expected " + std::to_string(want);
+}
+
+std::string CheckRenderState(TForm1& form, const CountingRandom& draws)
+{
+    const ExplorationState& s = form.State();
+    if (form.RenderDepth() == 0 && s.RenderDone != 1)
+        return "RenderDone is 0 although no render is running";
+    if (form.RenderDepth() < 0 || form.RenderDepth() > TForm1::MaxRenderNesting)
+        return Fault("render depth out of bounds", form.RenderDepth(), TForm1::MaxRenderNesting);
+    // Nothing runs events before a render's first pixel, so whole renders only.
+    if (draws.Ints() % DrawsPerRender != 0 || draws.Reals() != FactorsPerRender * draws.RendersStarted())
+        return Fault("random draws are not whole renders", static_cast<long long>(draws.Ints()),
+                     static_cast<long long>(draws.RendersStarted() * DrawsPerRender));
+    return {};
+}
+
+std::string CheckNmax(TForm1& form, const Expectations& expect)
+{
+    const std::int32_t nmax = form.State().Nmax;
+    if (std::find(NmaxBySliderPosition.begin(), NmaxBySliderPosition.end(), nmax) == NmaxBySliderPosition.end())
+        return Fault("Nmax is no slider value", nmax, 100);
+    const int position = form.TrackBar2->value();
+    if (position < LowestSliderPosition || position > expect.highestSliderPosition)
+        return Fault("Nmax slider beyond the positions in use", position, expect.highestSliderPosition);
+    const auto want = NmaxBySliderPosition[static_cast<std::size_t>(position - LowestSliderPosition)];
+    return nmax == want ? std::string() : Fault("Nmax differs from its slider", nmax, want);
+}
+
+// The whole dot where z0 puts it; any other red is what the disc does not
+// cover of earlier dots at its rim, and never lies inside the disc.
+std::string CheckDot(TForm1& form, const Expectations& expect)
+{
+    if (expect.dotShape.empty() || form.Terminating())
+        return {};
+    const ExplorationState& s = form.State();
+    const QPoint centre(s.PickerCenterX + static_cast<int>(std::llrint(s.Xo * 50)),
+                        s.PickerCenterY - static_cast<int>(std::llrint(s.Yo * 50)));
+    const auto at = [&centre](QPoint p) { return std::to_string(p.x()) + "," + std::to_string(p.y()); };
+    for (const QPoint offset : expect.dotShape)
+        if (form.WindowSurface().pixel(centre + offset) != Red)
+            return "the z0 dot is not whole at " + at(centre) + ", where z0 = " + Digits(s.Xo) + " + " + Digits(s.Yo)
+                   + "i puts it: " + at(centre + offset) + " is not red";
+    for (const QPoint p : RedAroundPickerDisc(form)) {
+        const double dx = p.x() - 489.5, dy = p.y() - 399.5;  // the disc's box runs from 440 to 539
+        const bool ofTheDot = std::find(expect.dotShape.begin(), expect.dotShape.end(), p - centre) != expect.dotShape.end();
+        if (!ofTheDot && dx * dx + dy * dy < 48.0 * 48.0)
+            return "red pixel " + at(p) + " inside the picker disc, away from the z0 dot at " + at(centre);
+    }
+    return {};
+}
+
+std::string CheckFrameSelector(TForm1& form)
+{
+    const QSpinBox& frames = *form.SpinEdit2;
+    const int value = frames.value();
+    if (!form.State().FirstStartDone)
+        return !frames.isEnabled() && value == 1 ? std::string() : "the frame selector works before Start";
+    if (value < 1 || value > 7)
+        return Fault("frame selector value", value, 1);
+    if (frames.isEnabled() == (value == 7))
+        return Fault("frame selector enabled at value", value, 7);
+    return form.State().FrameIndex == value - 2 ? std::string()
+                                                : Fault("FrameIndex", form.State().FrameIndex, value - 2);
+}
+
+std::string CheckEnabled(TForm1& form)
+{
+    const bool started = form.State().FirstStartDone != 0;
+    for (QMenu* menu : {form.File1, form.Edit1, form.Analog1, form.Color1})
+        if (menu->menuAction()->isEnabled() != started)
+            return "menu " + menu->title().toStdString() + (started ? " disabled after Start" : " enabled before Start");
+    if (!form.Help1->menuAction()->isEnabled())
+        return "the Help menu is disabled";
+    if (form.Button2->isEnabled() != started || form.TrackBar1->isEnabled() != started
+        || form.TrackBar2->isEnabled() != started)
+        return started ? "Clear or a slider is disabled after Start" : "Clear or a slider works before Start";
+    return form.Button1->isEnabled() ? std::string() : "Start is disabled";
+}
+
+std::string CheckChoices(TForm1& form, const Expectations& expect)
+{
+    const ExplorationState& s = form.State();
+    const auto radios = form.findChildren<QRadioButton*>();
+    const auto checked = std::count_if(radios.begin(), radios.end(), [](QRadioButton* r) { return r->isChecked(); });
+    if (radios.size() != 9 || checked != 1)
+        return Fault("checked scaling buttons", checked, 1);
+    const int spread = expect.spreadMoved ? form.TrackBar1->value() : 340;
+    if (s.ColorSpread != spread)
+        return Fault("ColorSpread", s.ColorSpread, spread);
+    if (s.FractalKind < 2 || s.FractalKind > 10 || s.ColorMode < 1 || s.ColorMode > 13)
+        return Fault("fractal kind or colour mode out of range", s.FractalKind, s.ColorMode);
+    return {};
+}
+
+// z0 only ever comes from the picker: 50 pixels per unit, strictly inside the rim.
+std::string CheckPlane(TForm1& form)
+{
+    const ExplorationState& s = form.State();
+    if (std::memcmp(&s.dP, &s.dPy, 10) != 0 || !(s.dP > 0))
+        return "dP " + Digits(s.dP) + " and dPy " + Digits(s.dPy) + " are not one positive value";
+    const long long dx = std::llrint(s.Xo * 50), dy = std::llrint(s.Yo * 50);
+    if (s.Xo != static_cast<Extended>(dx) * 0.02L || s.Yo != static_cast<Extended>(dy) * 0.02L
+        || dx * dx + dy * dy >= 2500)
+        return "z0 = " + Digits(s.Xo) + " + " + Digits(s.Yo) + "i is no picker value";
+    return {};
+}
+
+std::string CheckWindow(TForm1& form, const Expectations& expect)
+{
+    if (form.FileName != expect.fileName)
+        return "FileName became '" + form.FileName.toStdString() + "' without a confirmed Save As; expected '"
+               + expect.fileName.toStdString() + "'";
+    if (form.Terminating() != expect.closeConfirmed || form.isVisible() == expect.closeConfirmed)
+        return expect.closeConfirmed ? "the window goes on after a confirmed close" : "the window closed unasked";
+    // Each Help dialog lives for one showing only; once answered it is gone
+    // as soon as its loop has returned, which may be after renders run in it.
+    if (form.findChildren<THelpDialog*>().size() > expect.helpDialogsShowing)
+        return "a Help dialog outlived its showing";
+    return {};
+}
+
+std::string CheckSurfaces(TForm1& form)
+{
+    if (form.PaintBox1->Surface().size() != QSize(400, 300))
+        return "the view's surface changed size";
+    if (form.Image1->Surface().size() != QSize(405, 555))
+        return "the gallery's surface changed size";
+    if (form.WindowSurface().size() != QSize(1024, 726))
+        return "the window's surface changed size";
+    return {};
+}
+
+}  // namespace
+
+std::vector<QPoint> RedAroundPickerDisc(const TForm1& form)
+{
+    std::vector<QPoint> red;
+    const QImage& surface = form.WindowSurface();
+    const QRect around = PickerDisc.adjusted(-4, -4, 4, 4);  // a dot at the rim reaches past the disc's box
+    for (int y = around.top(); y <= around.bottom(); ++y)
+        for (int x = around.left(); x <= around.right(); ++x)
+            if (surface.pixel(x, y) == Red)
+                red.emplace_back(x, y);
+    return red;
+}
+
+std::string CheckInvariants(TForm1& form, const Expectations& expect, const CountingRandom& draws)
+{
+    for (std::string fault : {CheckRenderState(form, draws), CheckNmax(form, expect), CheckDot(form, expect),
+                              CheckFrameSelector(form), CheckEnabled(form), CheckChoices(form, expect),
+                              CheckPlane(form), CheckWindow(form, expect), CheckSurfaces(form)})
+        if (!fault.empty())
+            return fault;
+    return {};
+}
+
+namespace {
+
+std::vector<std::string>& Messages()
+{
+    static std::vector<std::string> messages;
+    return messages;
+}
+
+void Watcher(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.contains(QLatin1String("propagateSizeHints"))
+        || message.contains(QLatin1String("not accepted by receiving widget")))
+        return;
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        Messages().push_back(message.toStdString());
+    qt_message_output(type, context, message);
+}
+
+}  // namespace
+
+void WatchQtMessages()
+{
+    qInstallMessageHandler(Watcher);
+}
+
+const std::vector<std::string>& UnexpectedMessages()
+{
+    return Messages();
+}
+
+std::string Digits(long double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.21Lg", value);
+    return text;
+}
+
+}  // namespace zorvix::storm

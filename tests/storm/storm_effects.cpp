@@ -1,0 +1,313 @@
+// What each move is to do, checked when nothing else ran while it did.
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFile>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <algorithm>
+#include <cstring>
+
+#include "engine/escape.h"
+#include "render/gallery_render.h"
+#include "render/surface.h"
+#include "tests/storm/storm_driver.h"
+#include "tests/storm/storm_moves.h"
+#include "ui/picture_file.h"
+
+namespace zorvix::storm {
+namespace {
+
+constexpr qint64 PictureFileBytes = 674934;
+constexpr std::int32_t ViewCheckNmax = 316;  // views are checked by the plain kernel up to this limit
+
+bool Same(Extended a, Extended b)
+{
+    return std::memcmp(&a, &b, 10) == 0;
+}
+
+// The factor a Scaling caption names: "NO", a whole number or a fraction.
+Extended FactorOf(const QString& caption)
+{
+    if (caption == QStringLiteral("NO"))
+        return 1;
+    const QStringList parts = caption.split(QLatin1Char('/'));
+    const Extended numerator = parts.at(0).toInt();
+    return parts.size() == 2 ? numerator / static_cast<Extended>(parts.at(1).toInt()) : numerator;
+}
+
+// Shrinking stops at a half-width of 1e-20, enlarging at 1.5.
+Extended ScaledHalfWidth(Extended dP, const QString& caption)
+{
+    const Extended factor = FactorOf(caption);
+    if (factor == 1)
+        return dP;
+    const bool applies = factor < 1 ? dP > 1e-20L : dP < 1.5L;
+    return applies ? dP * factor : dP;
+}
+
+QString CheckedScalingCaption(const TForm1& form)
+{
+    for (QRadioButton* button : form.findChildren<QRadioButton*>())
+        if (button->isChecked())
+            return button->text();
+    return QStringLiteral("NO");
+}
+
+bool IsRender(Act act)
+{
+    return act == Act::Start || act == Act::ZoomPress || act == Act::PickerPress || act == Act::FractalItem
+           || act == Act::ColorItem;
+}
+
+}  // namespace
+
+Storm::Before Storm::Snapshot(const Action& action) const
+{
+    Before b;
+    b.state = m_form.State();
+    b.renders = Renders();
+    b.fileName = m_form.FileName;
+    b.frame = m_form.SpinEdit2->value();
+    b.frameEnabled = m_form.SpinEdit2->isEnabled();
+    if (action.act == Act::ScalingButton)
+        b.checked = ScalingButtons().at(static_cast<std::size_t>(action.a - 1))->isChecked();
+    if (action.act == Act::ColourBox)
+        b.checked = ColourBoxes().at(static_cast<std::size_t>(action.a - 1))->isChecked();
+    const QSlider& slider = action.act == Act::SpreadSlider ? *m_form.TrackBar1 : *m_form.TrackBar2;
+    b.slider = slider.value();
+    if ((action.act == Act::SpreadSlider || action.act == Act::NmaxSlider) && action.b == 1)
+        b.sliderAfterKey = SliderAfterKey(slider, SliderKey(action));
+    if (action.act == Act::Copy || action.act == Act::Cut)
+        b.gallery = m_form.Image1->Surface().copy();
+    b.dialogs = m_dialogs.Tally();
+    b.answers = m_answers;
+    b.depth = m_form.RenderDepth();
+    b.closing = m_closing;
+    return b;
+}
+
+// A press deep in nested renders may be held back, to take effect later.
+void Storm::CheckEffects(const Action& action, const Before& before)
+{
+    if (ArrivesAsInput(action) && before.depth >= TForm1::MaxRenderNesting)
+        return;
+    switch (action.act) {
+    case Act::Start:
+    case Act::ZoomPress:
+    case Act::PickerPress: CheckPressEffects(action, before); break;
+    case Act::FractalItem:
+    case Act::ColorItem: CheckMenuEffects(action, before); break;
+    case Act::Copy:
+    case Act::Cut:
+    case Act::Clear: CheckGalleryEffects(action, before); break;
+    case Act::Save:
+    case Act::SaveAsConfirmed:
+    case Act::SaveAsCancelled:
+    case Act::SaveAsUnwritable: CheckFileEffects(action, before); break;
+    case Act::CloseAnsweredNo:
+    case Act::CloseAnsweredYes:
+    case Act::About:
+    case Act::Comments: CheckDialogEffects(action, before); break;
+    case Act::Expose: ExpectRendersStarted(before, 0); break;
+    default: CheckControlEffects(action, before); break;
+    }
+    const bool rendered = Renders() > before.renders;
+    if (IsRender(action.act) && rendered && before.depth == 0 && m_form.State().Nmax <= ViewCheckNmax
+        && m_sampling() % 8 == 0)
+        CheckViewMatchesEngine();
+}
+
+// A render queued by an earlier expose of the view may run inside any move
+// that runs events.
+void Storm::ExpectRendersStarted(const Before& before, std::uint64_t want)
+{
+    const std::uint64_t got = Renders() - before.renders;
+    Expect(got == want || (m_paintMayBePending && got == want + 1),
+           "started " + std::to_string(got) + " renders, expected " + std::to_string(want));
+}
+
+void Storm::CheckPressEffects(const Action& action, const Before& before)
+{
+    const ExplorationState& s = m_form.State();
+    const ExplorationState& was = before.state;
+    bool taken = true;
+    Extended xo = was.Xo, yo = was.Yo, pxc = was.Pxc, pyc = was.Pyc, dP = was.dP;
+    if (action.act == Act::ZoomPress) {
+        taken = was.Started && was.RenderDone == 1 && action.a > 0 && action.a < 400 && action.b > 0 && action.b < 300;
+        if (taken) {
+            pxc = static_cast<Extended>(action.a) * was.StepX + was.Xmin;
+            pyc = static_cast<Extended>(action.b - 300) * was.StepY + was.Ymin;
+            dP = ScaledHalfWidth(was.dP, CheckedScalingCaption(m_form));
+        }
+    } else if (action.act == Act::PickerPress) {
+        const int dx = action.a - 490, dy = action.b - 400;
+        taken = was.Started && dx * dx + dy * dy < 2500;
+        if (taken) {
+            xo = static_cast<Extended>(dx) * 0.02L;
+            yo = static_cast<Extended>(-dy) * 0.02L;
+        }
+    }
+    ExpectRendersStarted(before, taken ? 1 : 0);
+    Expect(Same(s.Xo, xo) && Same(s.Yo, yo), "z0 is " + Digits(s.Xo) + " + " + Digits(s.Yo) + "i, expected "
+                                                 + Digits(xo) + " + " + Digits(yo) + "i");
+    Expect(Same(s.Pxc, pxc) && Same(s.Pyc, pyc) && Same(s.dP, dP),
+           "the view is " + Digits(s.Pxc) + ", " + Digits(s.Pyc) + " with dP " + Digits(s.dP) + ", expected "
+               + Digits(pxc) + ", " + Digits(pyc) + " with dP " + Digits(dP));
+    if (action.act == Act::Start && !was.FirstStartDone)
+        Expect(m_form.RadioButton1->isChecked() && m_form.CheckBox1->isChecked() && m_form.CheckBox2->isChecked()
+                   && !m_form.CheckBox3->isChecked(),
+               "the first Start did not restore the scaling and colour choices");
+}
+
+void Storm::CheckMenuEffects(const Action& action, const Before& before)
+{
+    const ExplorationState& s = m_form.State();
+    const ExplorationState& was = before.state;
+    const bool chosen = was.FirstStartDone != 0;  // the menus open after Start
+    ExpectRendersStarted(before, chosen ? 1 : 0);
+    if (action.act == Act::ColorItem) {
+        Expect(s.ColorMode == (chosen ? action.a + 1 : was.ColorMode), "colour mode " + std::to_string(s.ColorMode));
+        return;
+    }
+    if (!chosen) {
+        Expect(s.FractalKind == was.FractalKind && Same(s.Pxc, was.Pxc), "a disabled Fractal item took effect");
+        return;
+    }
+    Expect(s.FractalKind == action.a + 2, "fractal kind " + std::to_string(s.FractalKind));
+    Expect(s.Xo == 0 && s.Yo == 0 && s.Pyc == 0 && s.dP == 1.5L && s.dPy == 1.5L,
+           "a Fractal item did not return to its default view and z0 = 0");
+}
+
+void Storm::CheckControlEffects(const Action& action, const Before& before)
+{
+    ExpectRendersStarted(before, 0);
+    if (action.act == Act::ScalingButton) {
+        Expect(ScalingButtons().at(static_cast<std::size_t>(action.a - 1))->isChecked(), "the pressed scaling button is not checked");
+    } else if (action.act == Act::ColourBox) {
+        Expect(ColourBoxes().at(static_cast<std::size_t>(action.a - 1))->isChecked() != before.checked, "the colour box did not toggle");
+    } else if (action.act == Act::SpreadSlider || action.act == Act::NmaxSlider) {
+        QSlider& slider = action.act == Act::SpreadSlider ? *m_form.TrackBar1 : *m_form.TrackBar2;
+        const bool moves = before.state.FirstStartDone != 0;  // enabled from the first Start on
+        const int want = action.b == 1 ? before.sliderAfterKey : action.a;
+        Expect(!moves || slider.value() == want,
+               "the slider is at " + std::to_string(slider.value()) + ", expected " + std::to_string(want));
+        Expect(moves || slider.value() == before.slider, "a disabled slider moved");
+    } else if (action.act == Act::FrameUp || action.act == Act::FrameDown) {
+        const int step = action.act == Act::FrameUp ? 1 : -1;
+        const int want = before.frameEnabled ? std::clamp(before.frame + step, 1, 7) : before.frame;
+        Expect(m_form.SpinEdit2->value() == want, "the frame selector shows " + std::to_string(m_form.SpinEdit2->value())
+                                                     + ", expected " + std::to_string(want));
+    }
+}
+
+void Storm::CheckGalleryEffects(const Action& action, const Before& before)
+{
+    ExpectRendersStarted(before, 0);
+    if (!before.state.FirstStartDone)
+        return;  // Clear and the Edit menu work from the first Start on
+    if (action.act != Act::Clear) {
+        const QImage copied = QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
+        Expect(copied == before.gallery, "the clipboard does not hold the gallery");
+    }
+    if (action.act == Act::Copy) {
+        Expect(m_form.Image1->Surface() == before.gallery, "Copy changed the gallery");
+        return;
+    }
+    Expect(m_form.Image1->Surface() == NewGalleryPicture(), "the gallery is not white after Clear or Cut");
+    Expect(m_form.SpinEdit2->value() == 1 && m_form.SpinEdit2->isEnabled(), "the frame selector is not back at 1");
+}
+
+void Storm::CheckFileEffects(const Action& action, const Before& before)
+{
+    const DialogTally& now = m_dialogs.Tally();
+    ExpectRendersStarted(before, 0);
+    if (!before.state.FirstStartDone) {
+        Expect(m_answers == before.answers && m_form.FileName == before.fileName, "a disabled File item worked");
+        return;
+    }
+    const bool asks = action.act != Act::Save || before.fileName.isEmpty();
+    Expect(m_answers == before.answers + (asks ? 1 : 0), "the save dialog opened " + std::to_string(m_answers - before.answers) + " times");
+    if (action.act == Act::SaveAsCancelled) {
+        Expect(m_form.FileName == before.fileName && now.fileErrors == before.dialogs.fileErrors, "a cancelled Save As saved");
+        return;
+    }
+    const bool unwritable = m_form.FileName.contains(QStringLiteral("no such folder"));
+    Expect(now.fileErrors == before.dialogs.fileErrors + (unwritable ? 1 : 0), "file error boxes do not match the name");
+    if (unwritable)
+        Expect(m_dialogs.LastErrorText().contains(m_form.FileName), "the error box does not name the file");
+    else
+        CheckSavedFile(m_form.FileName);
+}
+
+void Storm::CheckSavedFile(const QString& name)
+{
+    QFile file(name);
+    Expect(file.open(QIODevice::ReadOnly), "no file " + name.toStdString() + " after saving");
+    const QByteArray bytes = file.readAll();
+    Expect(bytes.size() == PictureFileBytes, "the saved file has " + std::to_string(bytes.size()) + " bytes");
+    Expect(bytes == EncodeBmp24(m_form.Image1->Surface()), "the saved file does not hold the gallery");
+}
+
+void Storm::CheckDialogEffects(const Action& action, const Before& before)
+{
+    const DialogTally& now = m_dialogs.Tally();
+    const DialogTally& was = before.dialogs;
+    ExpectRendersStarted(before, 0);
+    if (action.act == Act::About || action.act == Act::Comments) {
+        const bool about = action.act == Act::About;
+        Expect(now.aboutBoxes == was.aboutBoxes + (about ? 1 : 0) && now.commentBoxes == was.commentBoxes + (about ? 0 : 1),
+               "the Help item did not show its dialog exactly once");
+        return;
+    }
+    // A window already closing, its question answered but its loop not yet
+    // returned, takes no second close request.
+    const int asked = before.closing > 0 ? 0 : 1;
+    Expect(now.closeQuestions == was.closeQuestions + asked,
+           "the close was asked about " + std::to_string(now.closeQuestions - was.closeQuestions) + " times, expected "
+               + std::to_string(asked));
+    if (action.act == Act::CloseAnsweredYes)
+        Expect(m_form.Terminating() && !m_form.isVisible() && m_form.Counts().Threads() == 0,
+               "a confirmed close left the window open or its workers running");
+    else
+        Expect(!m_form.Terminating() && m_form.isVisible(), "a close answered No closed the window");
+}
+
+// The view against the plain kernel: right after a render of the whole view
+// that nothing interrupted, every pixel is the colour of its count.
+void Storm::CheckViewMatchesEngine()
+{
+    ExplorationState s = m_form.State();
+    ComputeMainWindow(s);
+    ColouringState c = m_form.Colouring();  // the colouring keeps scratch values per pixel
+    const PaletteSwitches palette{m_form.CheckBox1->isChecked(), m_form.CheckBox2->isChecked(), m_form.CheckBox3->isChecked()};
+    const QImage& view = m_form.PaintBox1->Surface();
+    for (int x = 0; x < 400; ++x)
+        for (int y = 0; y < 300; ++y) {
+            const PlanePoint p = PixelToPoint(static_cast<Coord16>(x), static_cast<Coord16>(y), MainViewMapping(s));
+            const QRgb want = ToQRgb(PixelColor(s, c, palette, EscapeCount(s, p.re, p.im)));
+            if (view.pixel(x, y) != want)
+                Fail("view pixel " + std::to_string(x) + "," + std::to_string(y) + " is not the colour of its count");
+        }
+    ++m_viewChecks;
+}
+
+void Storm::CheckAfter()
+{
+    // The first render draws z0 = 0 on a fresh disc: its red is the dot's shape.
+    if (m_expect.dotShape.empty() && Renders() > 0)
+        for (const QPoint p : RedAroundPickerDisc(m_form))
+            m_expect.dotShape.push_back(p - QPoint(490, 400));
+    if (!m_expect.dotShape.empty() || Renders() > 0)
+        Expect(std::find(m_expect.dotShape.begin(), m_expect.dotShape.end(), QPoint()) != m_expect.dotShape.end(),
+               "the first render drew no z0 dot at the picker centre");
+    const std::string fault = CheckInvariants(m_form, m_expect, m_draws);
+    if (!fault.empty())
+        Fail(fault);
+    if (!UnexpectedMessages().empty())
+        Fail("Qt reported: " + UnexpectedMessages().front());
+}
+
+}  // namespace zorvix::storm
