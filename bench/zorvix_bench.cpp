@@ -80,7 +80,7 @@ std::vector<std::int32_t> PlainGrid(const ExplorationState& s)
     return grid;
 }
 
-GridSpec MainViewSpec(const ExplorationState& s, CycleCheck cycles)
+GridLayout MainViewSpec(const ExplorationState& s, CycleCheck cycles)
 {
     return {KernelInputsOf(s), MainViewMapping(s), s.ViewX1 - s.ViewX0 + 1, s.ViewY0 - s.ViewY1 + 1, cycles};
 }

@@ -4,16 +4,16 @@
 
 namespace zorvix {
 
-CountGrid::CountGrid(const GridSpec& spec)
-    : m_spec(spec), m_size(std::max(0, spec.columns) * std::max(0, spec.rows)),
+CountGrid::CountGrid(const GridLayout& layout)
+    : m_layout(layout), m_size(std::max(0, layout.columns) * std::max(0, layout.rows)),
       m_lines(static_cast<std::size_t>((m_size + SlotsPerLine - 1) / SlotsPerLine))
 {
-    const PixelMapping& m = spec.mapping;
-    m_cre.reserve(static_cast<std::size_t>(std::max(0, spec.columns)));
-    for (std::int32_t c = 0; c < spec.columns; ++c)
+    const PixelMapping& m = layout.mapping;
+    m_cre.reserve(static_cast<std::size_t>(std::max(0, layout.columns)));
+    for (std::int32_t c = 0; c < layout.columns; ++c)
         m_cre.push_back(PixelToPlane(static_cast<Coord16>(m.X0 + c), m.X0, m.SX, m.Xmin));
-    m_cim.reserve(static_cast<std::size_t>(std::max(0, spec.rows)));
-    for (std::int32_t r = 0; r < spec.rows; ++r)
+    m_cim.reserve(static_cast<std::size_t>(std::max(0, layout.rows)));
+    for (std::int32_t r = 0; r < layout.rows; ++r)
         m_cim.push_back(PixelToPlane(static_cast<Coord16>(m.Y0 - r), m.Y0, m.SY, m.Ymin));
     for (std::int32_t i = 0; i < m_size; ++i)
         Slot(i).store(Pending, std::memory_order_relaxed);
@@ -22,11 +22,11 @@ CountGrid::CountGrid(const GridSpec& spec)
 std::int32_t CountGrid::IndexFor(const KernelInputs& in, Coord16 x, Coord16 y, Extended cre,
                                  Extended cim) const noexcept
 {
-    const std::int32_t column = std::int32_t{x} - std::int32_t{m_spec.mapping.X0};
-    const std::int32_t row = std::int32_t{m_spec.mapping.Y0} - std::int32_t{y};
-    if (column < 0 || column >= m_spec.columns || row < 0 || row >= m_spec.rows)
+    const std::int32_t column = std::int32_t{x} - std::int32_t{m_layout.mapping.X0};
+    const std::int32_t row = std::int32_t{m_layout.mapping.Y0} - std::int32_t{y};
+    if (column < 0 || column >= m_layout.columns || row < 0 || row >= m_layout.rows)
         return -1;
-    if (!SameBits(Cre(column), cre) || !SameBits(Cim(row), cim) || !SameInputs(in, m_spec.inputs))
+    if (!SameBits(Cre(column), cre) || !SameBits(Cim(row), cim) || !SameInputs(in, m_layout.inputs))
         return -1;
     return IndexOf(column, row);
 }
@@ -46,9 +46,9 @@ bool CountGrid::Claim(std::int32_t index) noexcept
 
 std::int32_t CountGrid::ComputeClaimed(std::int32_t index) noexcept
 {
-    const std::int32_t column = index / m_spec.rows;
-    const std::int32_t row = index % m_spec.rows;
-    const std::int32_t count = FastEscapeCount(m_spec.inputs, Cre(column), Cim(row), m_spec.cycles);
+    const std::int32_t column = index / m_layout.rows;
+    const std::int32_t row = index % m_layout.rows;
+    const std::int32_t count = FastEscapeCount(m_layout.inputs, Cre(column), Cim(row), m_layout.cycles);
     std::atomic<std::int32_t>& slot = Slot(index);
     slot.store(count, std::memory_order_release);
     slot.notify_all();

@@ -17,7 +17,7 @@
 
 namespace zorvix {
 
-struct GridSpec {
+struct GridLayout {
     KernelInputs inputs;
     PixelMapping mapping;
     std::int32_t columns = 0;  // from mapping.X0 to the right
@@ -27,14 +27,14 @@ struct GridSpec {
 
 class CountGrid final : public PoolTask {
 public:
-    explicit CountGrid(const GridSpec& spec);
+    explicit CountGrid(const GridLayout& layout);
 
-    [[nodiscard]] const GridSpec& Spec() const noexcept { return m_spec; }
+    [[nodiscard]] const GridLayout& Layout() const noexcept { return m_layout; }
     [[nodiscard]] std::int32_t Size() const noexcept { return m_size; }
     // Indices run in render order: columns from the left, each from its bottom row.
     [[nodiscard]] std::int32_t IndexOf(std::int32_t column, std::int32_t row) const noexcept
     {
-        return column * m_spec.rows + row;
+        return column * m_layout.rows + row;
     }
     [[nodiscard]] Extended Cre(std::int32_t column) const noexcept { return m_cre[static_cast<std::size_t>(column)]; }
     [[nodiscard]] Extended Cim(std::int32_t row) const noexcept { return m_cim[static_cast<std::size_t>(row)]; }
@@ -81,7 +81,7 @@ private:
     [[nodiscard]] bool Claim(std::int32_t index) noexcept;
     std::int32_t ComputeClaimed(std::int32_t index) noexcept;
 
-    GridSpec m_spec;
+    GridLayout m_layout;
     std::vector<Extended> m_cre;  // per column, as PixelToPlane gives it
     std::vector<Extended> m_cim;  // per row
     std::int32_t m_size = 0;

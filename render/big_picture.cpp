@@ -18,7 +18,7 @@ void SetPictureSize(ExplorationState& s, int width, int height) noexcept
     ComputeMainWindow(s);
 }
 
-GridSpec PictureRowGrid(const ExplorationState& s, int y) noexcept
+GridLayout PictureRowGrid(const ExplorationState& s, int y) noexcept
 {
     // A grid's cim are taken relative to its own first row, so a grid starting
     // at row y would round (y - H) * StepY differently. A one-row grid with

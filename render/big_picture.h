@@ -28,7 +28,7 @@ void SetPictureSize(ExplorationState& s, int width, int height) noexcept;
 
 // The grid that counts picture row y (0 at the top). Its cre are the view's
 // own; its one cim is the view's for row y, carried over exactly.
-[[nodiscard]] GridSpec PictureRowGrid(const ExplorationState& s, int y) noexcept;
+[[nodiscard]] GridLayout PictureRowGrid(const ExplorationState& s, int y) noexcept;
 
 // Rows per band: about `bandPixels` pixels each, at least one row.
 [[nodiscard]] int BandRows(int width, int height, int bandPixels) noexcept;

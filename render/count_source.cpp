@@ -14,22 +14,22 @@ bool SameMapping(const PixelMapping& a, const PixelMapping& b) noexcept
 
 // Whether the grid was made from a state equal to this one in everything a
 // count or its place in the grid depends on.
-bool StillMatches(const CountGrid& grid, const GridSpec& now) noexcept
+bool StillMatches(const CountGrid& grid, const GridLayout& now) noexcept
 {
-    const GridSpec& then = grid.Spec();
+    const GridLayout& then = grid.Layout();
     return then.columns == now.columns && then.rows == now.rows && SameInputs(then.inputs, now.inputs)
            && SameMapping(then.mapping, now.mapping);
 }
 
 }  // namespace
 
-GridSpec MainViewGrid(const ExplorationState& s) noexcept
+GridLayout MainViewGrid(const ExplorationState& s) noexcept
 {
     return {KernelInputsOf(s), MainViewMapping(s), std::int32_t{s.ViewX1} - std::int32_t{s.ViewX0} + 1,
             std::int32_t{s.ViewY0} - std::int32_t{s.ViewY1} + 1, CycleCheck::On};
 }
 
-GridSpec FrameGrid(const ExplorationState& s) noexcept
+GridLayout FrameGrid(const ExplorationState& s) noexcept
 {
     return {KernelInputsOf(s), {s.FrameX0, s.FrameY0, s.FrameStepX, s.FrameStepY, s.Xmin, s.Ymin},
             FrameColumns, FrameRows, CycleCheck::On};
@@ -66,9 +66,9 @@ void CountSource::TakeOverFromMainView(CountGrid& frame) const
     if (!m_lastMain)
         return;
     const CountGrid& main = *m_lastMain;
-    const Coord16 x0 = main.Spec().mapping.X0;
-    const Coord16 y0 = main.Spec().mapping.Y0;
-    const KernelInputs& in = frame.Spec().inputs;
+    const Coord16 x0 = main.Layout().mapping.X0;
+    const Coord16 y0 = main.Layout().mapping.Y0;
+    const KernelInputs& in = frame.Layout().inputs;
     for (std::int32_t k = 0; k < FrameColumns; ++k)
         for (std::int32_t l = 0; l < FrameRows; ++l) {
             const std::int32_t at = main.IndexFor(in, static_cast<Coord16>(x0 + 2 * k),
@@ -81,14 +81,14 @@ void CountSource::TakeOverFromMainView(CountGrid& frame) const
 
 std::shared_ptr<CountGrid> CountSource::FrameCounts(const ExplorationState& s)
 {
-    GridSpec spec = FrameGrid(s);
+    GridLayout layout = FrameGrid(s);
     if (m_path == CountPath::Plain) {
-        auto grid = std::make_shared<CountGrid>(spec);
+        auto grid = std::make_shared<CountGrid>(layout);
         for (std::int32_t i = 0; i < grid->Size(); ++i)
             grid->Put(i, EscapeCount(s, grid->Cre(i / FrameRows), grid->Cim(i % FrameRows)));
         return grid;
     }
-    auto grid = std::make_shared<CountGrid>(spec);
+    auto grid = std::make_shared<CountGrid>(layout);
     TakeOverFromMainView(*grid);
     ComputeAll(grid, m_pool.get());
     return grid;

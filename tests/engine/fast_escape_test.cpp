@@ -24,18 +24,18 @@ ExplorationState StateWith(const KernelInputs& in)
 // The reference counts of a grid, in its index order.
 std::vector<std::int32_t> PlainCounts(const CountGrid& grid)
 {
-    const ExplorationState s = StateWith(grid.Spec().inputs);
+    const ExplorationState s = StateWith(grid.Layout().inputs);
     std::vector<std::int32_t> counts;
-    for (std::int32_t c = 0; c < grid.Spec().columns; ++c)
-        for (std::int32_t r = 0; r < grid.Spec().rows; ++r)
+    for (std::int32_t c = 0; c < grid.Layout().columns; ++c)
+        for (std::int32_t r = 0; r < grid.Layout().rows; ++r)
             counts.push_back(EscapeCount(s, grid.Cre(c), grid.Cim(r)));
     return counts;
 }
 
-std::vector<std::int32_t> FastCounts(const GridSpec& spec, unsigned threads)
+std::vector<std::int32_t> FastCounts(const GridLayout& layout, unsigned threads)
 {
     WorkerPool pool(threads);
-    const auto grid = std::make_shared<CountGrid>(spec);
+    const auto grid = std::make_shared<CountGrid>(layout);
     ComputeAll(grid, &pool);
     std::vector<std::int32_t> counts;
     for (std::int32_t i = 0; i < grid->Size(); ++i)
@@ -44,7 +44,7 @@ std::vector<std::int32_t> FastCounts(const GridSpec& spec, unsigned threads)
 }
 
 // A coarse grid over the kind's default view, or the main view's own mapping.
-GridSpec ViewSpec(const KernelInputs& in, Extended pxc, Extended pyc, Extended dp, std::int32_t columns,
+GridLayout ViewSpec(const KernelInputs& in, Extended pxc, Extended pyc, Extended dp, std::int32_t columns,
                   std::int32_t rows)
 {
     ExplorationState s = StateWith(in);
@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct GridCase {
     std::string name;
-    GridSpec spec;
+    GridLayout layout;
 };
 
 void PrintTo(const GridCase& c, std::ostream* os) { *os << c.name; }
@@ -128,8 +128,8 @@ std::vector<GridCase> GridCases()
     // The main view's own steps at dP 1e-17: neighbouring columns share their cre.
     cases.push_back({"deep-zoom-1e-17", ViewSpec({2, 0, 0, 10000, 4.0L}, -0.743643887037L, 0.131825904L,
                                                  1e-17L, 401, 301)});
-    cases.back().spec.columns = 40;
-    cases.back().spec.rows = 30;
+    cases.back().layout.columns = 40;
+    cases.back().layout.rows = 30;
     return cases;
 }
 
@@ -137,14 +137,14 @@ class FastGrid : public testing::TestWithParam<GridCase> {};
 
 TEST_P(FastGrid, EqualsThePlainKernelOnAnyNumberOfThreads)
 {
-    const GridSpec& spec = GetParam().spec;
-    const std::vector<std::int32_t> plain = PlainCounts(CountGrid(spec));
-    EXPECT_EQ(FastCounts(spec, 2), plain);
-    if (spec.inputs.Nmax == 10000 && spec.inputs.kind % 3 == 2) {
-        EXPECT_EQ(FastCounts(spec, 0), plain);
-        EXPECT_EQ(FastCounts(spec, 1), plain);
-        EXPECT_EQ(FastCounts(spec, 8), plain);
-        GridSpec noCycles = spec;
+    const GridLayout& layout = GetParam().layout;
+    const std::vector<std::int32_t> plain = PlainCounts(CountGrid(layout));
+    EXPECT_EQ(FastCounts(layout, 2), plain);
+    if (layout.inputs.Nmax == 10000 && layout.inputs.kind % 3 == 2) {
+        EXPECT_EQ(FastCounts(layout, 0), plain);
+        EXPECT_EQ(FastCounts(layout, 1), plain);
+        EXPECT_EQ(FastCounts(layout, 8), plain);
+        GridLayout noCycles = layout;
         noCycles.cycles = CycleCheck::Off;
         EXPECT_EQ(FastCounts(noCycles, 2), plain);
     }
@@ -160,9 +160,9 @@ INSTANTIATE_TEST_SUITE_P(Views, FastGrid, testing::ValuesIn(GridCases()),
 TEST(FastGrid, TheDeepZoomReallyRepeatsColumns)
 {
     const GridCase deep = GridCases().back();
-    const CountGrid grid(deep.spec);
+    const CountGrid grid(deep.layout);
     int sameColumns = 0;
-    for (std::int32_t c = 1; c < deep.spec.columns; ++c)
+    for (std::int32_t c = 1; c < deep.layout.columns; ++c)
         sameColumns += SameBits(grid.Cre(c), grid.Cre(c - 1));
     EXPECT_GT(sameColumns, 0);
 }
@@ -171,8 +171,8 @@ TEST(CountGridKey, HandsOutACountOnlyForExactlyItsInputsAndPoint)
 {
     const KernelInputs in{2, 0.2L, 0.1L, 1000, 4.0L};
     const CountGrid grid(ViewSpec(in, -0.75L, 0, 1.5L, 5, 4));
-    const Coord16 x0 = grid.Spec().mapping.X0;
-    const Coord16 y0 = grid.Spec().mapping.Y0;
+    const Coord16 x0 = grid.Layout().mapping.X0;
+    const Coord16 y0 = grid.Layout().mapping.Y0;
     const Extended cre = grid.Cre(3), cim = grid.Cim(2);
     const auto with = [&](auto change) {
         KernelInputs k = in;

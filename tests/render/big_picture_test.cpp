@@ -42,8 +42,8 @@ TEST_P(RowGrid, HoldsTheViewsOwnPoints)
     const ExplorationState s = StateOf(GetParam());
     for (int y = 0; y < GetParam().height; ++y) {
         const CountGrid grid(PictureRowGrid(s, y));
-        ASSERT_EQ(grid.Spec().columns, GetParam().width);
-        ASSERT_EQ(grid.Spec().rows, 1);
+        ASSERT_EQ(grid.Layout().columns, GetParam().width);
+        ASSERT_EQ(grid.Layout().rows, 1);
         const Extended cim = PixelToPlane(static_cast<Coord16>(y), s.ViewY0, s.StepY, s.Ymin);
         ASSERT_TRUE(SameBits(grid.Cim(0), cim)) << "row " << y;
         for (int x = 0; x < GetParam().width; x += (y == 0 ? 1 : 97)) {
