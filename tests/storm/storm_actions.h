@@ -16,8 +16,8 @@ enum class Act : std::uint8_t {
     ColourBox,         // a: CheckBox1...3
     SpreadSlider,      // b = 0: dragged to a; b = 1: key a
     NmaxSlider,        // b = 0: dragged to a; b = 1: key a
-    FrameUp,           // a: key
-    FrameDown,         // a: key
+    FrameUp,           // a: key, or 0 for the arrow
+    FrameDown,         // a: key, or 0 for the arrow
     Clear,
     Copy,
     Cut,

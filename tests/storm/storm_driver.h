@@ -80,6 +80,7 @@ private:
     void DoFileMove(const Action& action);
     void DoWindowMove(const Action& action);
     void MoveSlider(QSlider& slider, const Action& action);
+    void ClickFrameArrow(bool up);
     [[nodiscard]] int SliderKey(const Action& action) const;
     void Drain();
     void DrainUntilRenders(std::uint64_t renders);
