@@ -40,6 +40,11 @@ struct Look {
     std::uint64_t seed;
 };
 
+void PrintTo(const Look& look, std::ostream* out)
+{
+    *out << look.name;
+}
+
 class WindowBesideCommand : public testing_support::MainWindow, public testing::WithParamInterface<Look> {
 protected:
     int ints = 0;
