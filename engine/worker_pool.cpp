@@ -29,7 +29,7 @@ void WorkerPool::Post(const std::shared_ptr<PoolTask>& task)
 {
     {
         const std::lock_guard lock(m_mutex);
-        if (m_stopped || (m_task == task && !task->Dropped()))
+        if (m_stopped || (task && m_task == task && !task->Dropped()))
             return;
         if (m_task)
             m_task->m_dropped.store(true, std::memory_order_relaxed);
