@@ -49,7 +49,7 @@ void Storm::Run()
     std::vector<int> bursts;
     if (m_options.actions >= m_planned + finalMoves + 300)
         for (std::uint64_t k = 0; k <= m_options.actions / 4000; ++k)
-            bursts.push_back(TForm1::MaxRenderNesting + BurstExtra(m_options.actions) + Uniform(1, 3));
+            bursts.push_back(TForm1::MaxRenderNesting + BurstExtra(m_options.actions) + Uniform(1, 2));
     std::uint64_t burstMoves = 0;
     for (int presses : bursts)
         burstMoves += static_cast<std::uint64_t>(presses) + 3;
@@ -77,8 +77,8 @@ void Storm::RandomRounds(std::uint64_t until)
 {
     while (m_planned < until) {
         const std::uint64_t left = until - m_planned;
-        if (left >= 3 && Chance(2, 3))
-            NestedRound(std::min<std::uint64_t>(left, static_cast<std::uint64_t>(Uniform(4, 40))));
+        if (left >= 3 && Chance(3, 4))
+            NestedRound(std::min<std::uint64_t>(left, static_cast<std::uint64_t>(Uniform(8, 64))));
         else
             SingleRound();
     }
@@ -99,6 +99,7 @@ void Storm::SingleRound()
 void Storm::NestedRound(std::uint64_t budget)
 {
     PerformNow(SliderTo(PumpingPosition()));
+    m_inRound = true;
     const std::uint64_t moves = budget - 2;  // besides the slider and the move that starts the render
     const auto atOnce = static_cast<std::uint64_t>(Uniform(1, static_cast<int>(std::min<std::uint64_t>(4, moves))));
     auto chain = std::make_shared<std::vector<Action>>();
@@ -116,6 +117,7 @@ void Storm::NestedRound(std::uint64_t budget)
     PerformNow(RandomRenderStarter());
     Drain();
     m_followUps = 0;
+    m_inRound = false;
 }
 
 // Many quick picker presses during one slow render: renders nest up to the
@@ -236,7 +238,7 @@ void Storm::PerformWithFollowUp(const Action& action)
     }
     --m_followUps;
     const Action next = RandomAction();
-    const bool inside = Chance(1, 2);
+    const bool inside = Chance(3, 4);
     if (inside)
         Post(next);
     Do(action);

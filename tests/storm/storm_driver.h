@@ -137,6 +137,7 @@ private:
     int m_burstDeepest = 0;
     int m_bursts = 0;
     int m_viewChecks = 0;
+    bool m_inRound = false;  // drawing the moves of a nested round
     bool m_paintMayBePending = false;  // an expose of the view has queued a render not yet run
 
     // What the next save dialog is to answer, set by the move that may open it.

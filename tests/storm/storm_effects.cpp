@@ -116,7 +116,7 @@ void Storm::CheckEffects(const Action& action, const Before& before)
     }
     const bool rendered = Renders() > before.renders;
     if (IsRender(action.act) && rendered && before.depth == 0 && m_form.State().Nmax <= ViewCheckNmax
-        && m_sampling() % 8 == 0)
+        && m_sampling() % 4 == 0)
         CheckViewMatchesEngine();
 }
 

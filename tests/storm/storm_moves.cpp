@@ -357,14 +357,17 @@ Action Storm::RandomZoomPress()
     return {Act::ZoomPress, Uniform(1, 399), Uniform(1, 299)};
 }
 
+// Within a round the Nmax slider stays above 100: a render at 100 lets no
+// events run, so it would run whole before any of the round's other moves.
 Action Storm::RandomSliderMove(Act act)
 {
-    static constexpr std::array<int, 6> Keys = {Qt::Key_Up, Qt::Key_Down, Qt::Key_PageUp, Qt::Key_PageDown,
+    static constexpr std::array<int, 6> Keys = {Qt::Key_Down, Qt::Key_PageDown, Qt::Key_Up, Qt::Key_PageUp,
                                                 Qt::Key_Home, Qt::Key_End};
-    if (Chance(1, 3))
-        return {act, Keys.at(static_cast<std::size_t>(Uniform(0, 5))), 1};
+    const bool keepPumping = act == Act::NmaxSlider && m_inRound;
+    if (Chance(1, 3))  // Down and Page Down raise the inverted Nmax slider
+        return {act, Keys.at(static_cast<std::size_t>(Uniform(0, keepPumping ? 1 : 5))), 1};
     if (act == Act::NmaxSlider)
-        return SliderTo(SliderPosition(LowestSliderPosition));
+        return SliderTo(keepPumping ? PumpingPosition() : SliderPosition(LowestSliderPosition));
     return {act, Chance(1, 8) ? (Chance(1, 2) ? 1 : 1000) : Uniform(1, 1000), 0};
 }
 
@@ -373,9 +376,8 @@ Action Storm::SliderTo(int position) const
     return {Act::NmaxSlider, position, 0};
 }
 
-// Mostly the lowest position or one just above it: a render runs its events
-// after every pixel from 17 on, which costs far more than its counts at the
-// low limits, and renders high up take long.
+// Mostly the lowest position or one just above it: renders high up take
+// long, and the storm needs many renders rather than long ones.
 int Storm::SliderPosition(int lowest)
 {
     const int cap = std::max(m_options.maxSlider, lowest);
