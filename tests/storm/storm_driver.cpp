@@ -205,7 +205,10 @@ void Storm::PostChain(std::shared_ptr<const std::vector<Action>> chain, std::siz
 
 // A modal window keeps the user from the main window. Input is held by the
 // window itself while renders are nested as deep as they may go; a move
-// made by calling into the window waits here in the same way.
+// made by calling into the window waits here in the same way. That includes
+// the expose, which is no input and which the window does not hold: at the
+// bound each expose of the view nests one more render, without limit, until
+// the stack runs out. Until that is mended the storm keeps exposes below it.
 void Storm::Perform(const Action& action)
 {
     if (QApplication::activeModalWidget() != nullptr
