@@ -151,7 +151,7 @@ int CompareKernels(const Options& o)
         const double plainMs = o.plain ? MedianMs(o.plainRuns, [&] { return PlainGrid(s); }, plain) : 0;
         const bool equal = !o.plain || plain == fast;
         allEqual = allEqual && equal;
-        std::printf("%-22s %7d %11.1f %9.1f %7.0fx   %016llx   %016llx%s\n", c.name.c_str(), c.nmax, plainMs,
+        std::printf("%-22s %7d %11.1f %9.1f %7.1fx   %016llx   %016llx%s\n", c.name.c_str(), c.nmax, plainMs,
                     fastMs, o.plain ? plainMs / fastMs : 0.0, static_cast<unsigned long long>(Fnv1a(plain)),
                     static_cast<unsigned long long>(Fnv1a(fast)), equal ? "" : "   DIFFERENT");
         std::fflush(stdout);

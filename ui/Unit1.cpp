@@ -18,6 +18,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QWindow>
+#include <utility>
 
 #include "colouring/shuffles.h"
 #include "engine/formulas.h"
@@ -376,8 +377,11 @@ void TForm1::DrawMandel()
     ++m_renderDepth;
     RunMainRender(m_state, m_colouring, *m_random, *this, m_counts);
     --m_renderDepth;
-    if (m_renderDepth < MaxRenderNesting)
+    if (m_renderDepth < MaxRenderNesting) {
         m_inputHold->Release();
+        if (std::exchange(m_paintWaits, false))
+            QueueViewPaint();
+    }
     PaintBox1->update();
 }
 
@@ -548,15 +552,28 @@ bool TForm1::eventFilter(QObject* watched, QEvent* e)
     if (e->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed() && !m_paintQueued
         && ExposedRegion(static_cast<QExposeEvent*>(e)).intersects(QRect(PaintBox1->mapTo(this, QPoint()), PaintBox1->size()))) {
         m_paintQueued = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                m_paintQueued = false;
-                PaintBox1Paint();
-            },
-            Qt::QueuedConnection);
+        QueueViewPaint();
     }
     return QMainWindow::eventFilter(watched, e);
+}
+
+// A paint of the view starts a render. While renders are nested as deep as
+// they may go it waits, like the user's input, until a level has returned:
+// the window system may expose the view again and again, and each paint
+// would nest one render more.
+void TForm1::QueueViewPaint()
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_renderDepth >= MaxRenderNesting) {
+                m_paintWaits = true;
+                return;
+            }
+            m_paintQueued = false;
+            PaintBox1Paint();
+        },
+        Qt::QueuedConnection);
 }
 
 void TForm1::showEvent(QShowEvent* e)

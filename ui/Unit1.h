@@ -129,6 +129,7 @@ private:
     void EnableMenus(bool enabled);
     [[nodiscard]] Scaling CheckedScaling() const;
     void WhitenGalleryAndReset();
+    void QueueViewPaint();
 
     // The render's view of the window.
     void DrawPicker(const ExplorationState& s) override;
@@ -148,7 +149,8 @@ private:
     InputHold* m_inputHold = nullptr;
     int m_renderDepth = 0;  // main renders under way, nested ones included
     bool m_terminating = false;  // a close has been confirmed
-    bool m_paintQueued = false;
+    bool m_paintQueued = false;  // a paint of the view is posted, or waits for a level to return
+    bool m_paintWaits = false;   // it came while renders were nested as deep as they may go
     bool m_centred = false;
 };
 

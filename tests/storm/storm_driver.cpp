@@ -24,6 +24,12 @@ int BurstExtra(std::uint64_t actions)
     return actions >= 5000 ? 50 : 0;
 }
 
+// Exposes of the view among the presses past the bound.
+int BurstExposes(int presses)
+{
+    return presses > TForm1::MaxRenderNesting ? 2 : 0;
+}
+
 }  // namespace
 
 Storm::Storm(TForm1& form, CountingRandom& draws, const StormOptions& options, const QString& folder)
@@ -52,7 +58,7 @@ void Storm::Run()
             bursts.push_back(TForm1::MaxRenderNesting + BurstExtra(m_options.actions) + Uniform(1, 2));
     std::uint64_t burstMoves = 0;
     for (int presses : bursts)
-        burstMoves += static_cast<std::uint64_t>(presses) + 3;
+        burstMoves += static_cast<std::uint64_t>(presses + BurstExposes(presses)) + 3;
     const std::uint64_t randomMoves = m_options.actions - m_planned - finalMoves - burstMoves;
     const std::uint64_t first = m_planned;
     for (std::size_t k = 0; k < bursts.size(); ++k) {
@@ -131,12 +137,19 @@ void Storm::Burst(int presses)
     chain->push_back(SliderTo(BurstSliderPosition));
     for (int k = 0; k < presses; ++k)
         chain->push_back(RandomPickerPress(true));
+    // A few exposes of the view among the presses that go past the bound:
+    // their paints wait there too, and each adds at most one render.
+    const int exposes = BurstExposes(presses);
+    for (int k = 0; k < exposes; ++k) {
+        const int at = Uniform(TForm1::MaxRenderNesting, static_cast<int>(chain->size()) - 1);
+        chain->insert(chain->begin() + at, Action{Act::Expose, 0});
+    }
     m_planned += chain->size();
     m_burstDeepest = 0;
     PostChain(chain, 0);
     PerformNow(Action{Act::Start});
     m_current = "the burst of " + std::to_string(presses) + " presses";
-    DrainUntilRenders(rendersBefore + 1 + static_cast<std::uint64_t>(presses));
+    DrainUntilRenders(rendersBefore + 1 + static_cast<std::uint64_t>(presses), static_cast<std::uint64_t>(exposes));
     Expect(m_burstDeepest == TForm1::MaxRenderNesting,
            "renders nested " + std::to_string(m_burstDeepest) + " deep, not up to the bound");
     const Action& last = chain->back();
@@ -204,15 +217,14 @@ void Storm::PostChain(std::shared_ptr<const std::vector<Action>> chain, std::siz
 }
 
 // A modal window keeps the user from the main window. Input is held by the
-// window itself while renders are nested as deep as they may go; a move
-// made by calling into the window waits here in the same way. That includes
-// the expose, which is no input and which the window does not hold: at the
-// bound each expose of the view nests one more render, without limit, until
-// the stack runs out. Until that is mended the storm keeps exposes below it.
+// window itself while renders are nested as deep as they may go, and so is
+// the paint an expose of the view asks for; a move made by calling into the
+// window (a menu item, a close) waits here in the same way.
 void Storm::Perform(const Action& action)
 {
+    const bool heldByWindow = ArrivesAsInput(action) || action.act == Act::Expose;
     if (QApplication::activeModalWidget() != nullptr
-        || (!ArrivesAsInput(action) && m_form.RenderDepth() >= TForm1::MaxRenderNesting)) {
+        || (!heldByWindow && m_form.RenderDepth() >= TForm1::MaxRenderNesting)) {
         Repost(action);
         return;
     }
@@ -265,7 +277,7 @@ void Storm::Drain()
 
 // Held presses are handed on one level at a time; a press lost on the way
 // would leave the count short for good.
-void Storm::DrainUntilRenders(std::uint64_t renders)
+void Storm::DrainUntilRenders(std::uint64_t renders, std::uint64_t extraAllowed)
 {
     for (int idle = 0; Renders() < renders;) {
         const std::uint64_t before = Renders();
@@ -275,7 +287,8 @@ void Storm::DrainUntilRenders(std::uint64_t renders)
             Fail(std::to_string(renders - Renders()) + " presses never took effect");
     }
     Drain();
-    Expect(Renders() == renders, "more renders than presses: " + std::to_string(Renders() - renders) + " extra");
+    Expect(Renders() <= renders + extraAllowed,
+           "more renders than presses and exposes: " + std::to_string(Renders() - renders) + " extra");
 }
 
 void Storm::Watch()

@@ -83,7 +83,7 @@ private:
     void ClickFrameArrow(bool up);
     [[nodiscard]] int SliderKey(const Action& action) const;
     void Drain();
-    void DrainUntilRenders(std::uint64_t renders);
+    void DrainUntilRenders(std::uint64_t renders, std::uint64_t extraAllowed);
     [[nodiscard]] std::optional<QString> AnswerSaveDialog();
 
     // Drawing moves.
