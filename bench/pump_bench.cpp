@@ -24,17 +24,26 @@ namespace {
 
 constexpr int ViewPixels = 401 * 301;
 
+double Ms(const std::function<void()>& run)
+{
+    QElapsedTimer t;
+    t.start();
+    run();
+    return static_cast<double>(t.nsecsElapsed()) / 1e6;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 double MedianMs(int runs, const std::function<void()>& run)
 {
     std::vector<double> ms;
-    for (int r = 0; r < runs; ++r) {
-        QElapsedTimer t;
-        t.start();
-        run();
-        ms.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
+    for (int r = 0; r < runs; ++r)
+        ms.push_back(Ms(run));
+    return Median(ms);
 }
 
 void BareProcessEvents()
@@ -43,13 +52,20 @@ void BareProcessEvents()
         QCoreApplication::processEvents();
 }
 
+// Render and bare pumps take turns, so that a change in the machine's speed
+// during the run weighs on both alike; the ratio is the median of the runs'.
 void CompareWithPump(zorvix::TForm1& form, int sliderPosition, int runs)
 {
     form.TrackBar2->setValue(sliderPosition);
-    const double render = MedianMs(runs, [&] { form.DrawMandel(); });
-    const double pump = MedianMs(runs, BareProcessEvents);
-    std::printf("Nmax %6d: render %8.1f ms, %d bare processEvents() %8.1f ms, ratio %.2f\n", form.State().Nmax,
-                render, ViewPixels, pump, render / pump);
+    std::vector<double> render, pump, ratio;
+    for (int r = 0; r < runs; ++r) {
+        render.push_back(Ms([&] { form.DrawMandel(); }));
+        pump.push_back(Ms(BareProcessEvents));
+        ratio.push_back(render.back() / pump.back());
+    }
+    std::printf("Nmax %6d: render %8.1f ms, %d bare processEvents() %8.1f ms, ratio %.2f (runs %.2f to %.2f)\n",
+                form.State().Nmax, Median(render), ViewPixels, Median(pump), Median(ratio),
+                *std::min_element(ratio.begin(), ratio.end()), *std::max_element(ratio.begin(), ratio.end()));
 }
 
 // A frame of the view as the selector makes it; the selector then steps back.

@@ -3,6 +3,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QRect>
 #include <QString>
 
 #include "engine/types.h"
@@ -22,6 +23,30 @@ inline void SetPixelClipped(QImage& image, Coord16 x, Coord16 y, Colour c) noexc
     if (x < image.width() && y < image.height())
         reinterpret_cast<QRgb*>(image.scanLine(y))[x] = ToQRgb(c);
 }
+
+// The smallest rectangle holding every pixel added since it was last taken:
+// what a widget has to show again of its surface, and no more.
+class ChangedArea {
+public:
+    void Add(int x, int y) noexcept
+    {
+        m_left = x < m_left ? x : m_left;
+        m_right = x > m_right ? x : m_right;
+        m_top = y < m_top ? y : m_top;
+        m_bottom = y > m_bottom ? y : m_bottom;
+    }
+    [[nodiscard]] bool IsEmpty() const noexcept { return m_left > m_right; }
+    [[nodiscard]] QRect Take() noexcept
+    {
+        const QRect area = IsEmpty() ? QRect() : QRect(QPoint(m_left, m_top), QPoint(m_right, m_bottom));
+        Clear();
+        return area;
+    }
+    void Clear() noexcept { *this = ChangedArea(); }
+
+private:
+    int m_left = 1 << 30, m_right = -1, m_top = 1 << 30, m_bottom = -1;
+};
 
 // Writes text with its top-left corner at (x, y) in the painter's font and pen,
 // on a background cell filled with `background`.

@@ -382,6 +382,7 @@ void TForm1::DrawMandel()
         if (std::exchange(m_paintWaits, false))
             QueueViewPaint();
     }
+    m_viewChanged.Clear();
     PaintBox1->update();
 }
 
@@ -399,7 +400,11 @@ void TForm1::DrawParameterTexts(const ExplorationState& s)
 
 void TForm1::SetViewPixel(Coord16 x, Coord16 y, Colour c)
 {
-    SetPixelClipped(PaintBox1->Surface(), x, y, c);
+    QImage& view = PaintBox1->Surface();
+    if (x >= view.width() || y >= view.height())
+        return;
+    SetPixelClipped(view, x, y, c);
+    m_viewChanged.Add(x, y);
 }
 
 PaletteSwitches TForm1::Palette()
@@ -410,7 +415,8 @@ PaletteSwitches TForm1::Palette()
 bool TForm1::PumpEvents()
 {
     if (m_sinceViewRefresh.elapsed() >= ViewRefreshMs) {
-        PaintBox1->update();
+        if (!m_viewChanged.IsEmpty())
+            PaintBox1->update(m_viewChanged.Take());
         m_sinceViewRefresh.restart();
     }
     if (m_renderDepth < MaxRenderNesting)

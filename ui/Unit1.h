@@ -14,6 +14,7 @@
 #include "engine/navigation.h"
 #include "render/count_source.h"
 #include "render/main_render.h"
+#include "render/surface.h"
 #include "ui/form_widgets.h"
 
 class QAction;
@@ -146,6 +147,7 @@ private:
     TPictureWidget* m_form = nullptr;  // the window's own surface, beneath the controls
     QButtonGroup* m_scaling = nullptr;
     QElapsedTimer m_sinceViewRefresh;
+    ChangedArea m_viewChanged;  // the view's pixels set since it was last shown
     InputHold* m_inputHold = nullptr;
     int m_renderDepth = 0;  // main renders under way, nested ones included
     bool m_terminating = false;  // a close has been confirmed

@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QSlider>
 #include <QSpinBox>
+#include <QThread>
 #include <array>
 #include <functional>
 #include <vector>
@@ -124,6 +125,45 @@ INSTANTIATE_TEST_SUITE_P(
         GalleryChange{"CutAtTheFirstValue", {2, 1}, [](OnScreen&, TForm1& f) { f.Cut1->trigger(); }},
         GalleryChange{"CutAtALaterValue", {2, 3}, [](OnScreen&, TForm1& f) { f.Cut1->trigger(); }}),
     [](const testing::TestParamInfo<GalleryChange>& info) { return std::string(info.param.name); });
+
+// While a render lets events run, the view is refreshed now and then to show
+// its progress: every column finished before a refresh is on the screen after
+// it, though the render has not ended. The view starts out magenta, so a
+// stale pixel shows.
+TEST_F(OnScreen, DuringARenderShowsTheColumnsDrawnBeforeARefresh)
+{
+    Start();
+    form->TrackBar2->setValue(17);  // Nmax 133: events run after every pixel
+    form->PaintBox1->Surface().fill(QColor(255, 0, 255));
+    form->PaintBox1->update();
+    Shown(form->PaintBox1);
+    QImage drawn, shown;
+    int columns = 0, phase = 0;
+    std::function<void()> probe = [&] {
+        if (form->RenderDepth() == 0)
+            return;
+        if (phase == 0 && form->State().CurX >= 150) {
+            drawn = form->PaintBox1->Surface().copy();
+            columns = form->State().CurX;  // every column left of the pixel in hand is whole
+            QThread::msleep(40);           // longer than the time between refreshes
+            phase = 1;
+        } else if (phase == 1) {
+            phase = 2;  // the next pixel's events refresh the view
+        } else if (phase == 2) {
+            shown = Shown(form->PaintBox1);
+            return;
+        }
+        QTimer::singleShot(0, form.get(), probe);
+    };
+    QTimer::singleShot(0, form.get(), probe);
+    form->findChild<QAction*>(QStringLiteral("Special1"))->trigger();
+    ASSERT_FALSE(shown.isNull()) << "the probe never saw the render under way";
+    ASSERT_GE(columns, 150);
+    const QRect finished(0, 0, columns, 300);
+    EXPECT_TRUE(SameAsShown(shown.copy(finished), drawn.copy(finished)));
+    EXPECT_NE(drawn.pixel(columns + 5, 150), form->PaintBox1->Surface().pixel(columns + 5, 150))
+        << "the columns after the pixel in hand were still to be drawn";
+}
 
 // The strip under a frame, where its two caption lines go.
 QImage CaptionStrip(const QImage& gallery, int frameIndex)
