@@ -80,14 +80,9 @@ std::vector<std::int32_t> PlainGrid(const ExplorationState& s)
     return grid;
 }
 
-GridLayout MainViewSpec(const ExplorationState& s, CycleCheck cycles)
-{
-    return {KernelInputsOf(s), MainViewMapping(s), s.ViewX1 - s.ViewX0 + 1, s.ViewY0 - s.ViewY1 + 1, cycles};
-}
-
 std::vector<std::int32_t> FastGrid(const ExplorationState& s, WorkerPool& pool)
 {
-    const auto grid = std::make_shared<CountGrid>(MainViewSpec(s, CycleCheck::On));
+    const auto grid = std::make_shared<CountGrid>(MainViewGrid(s));
     ComputeAll(grid, &pool);
     std::vector<std::int32_t> counts;
     counts.reserve(static_cast<std::size_t>(grid->Size()));

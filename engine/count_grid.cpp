@@ -4,6 +4,12 @@
 
 namespace zorvix {
 
+GridLayout MainViewGrid(const ExplorationState& s) noexcept
+{
+    return {KernelInputsOf(s), MainViewMapping(s), std::int32_t{s.ViewX1} - std::int32_t{s.ViewX0} + 1,
+            std::int32_t{s.ViewY0} - std::int32_t{s.ViewY1} + 1, CycleCheck::On};
+}
+
 CountGrid::CountGrid(const GridLayout& layout)
     : m_layout(layout), m_size(std::max(0, layout.columns) * std::max(0, layout.rows)),
       m_lines(static_cast<std::size_t>((m_size + SlotsPerLine - 1) / SlotsPerLine))

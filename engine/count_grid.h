@@ -25,6 +25,10 @@ struct GridLayout {
     CycleCheck cycles = CycleCheck::On;
 };
 
+// The main view's grid layout for the state as it is now: every pixel the
+// main render visits, in its order.
+[[nodiscard]] GridLayout MainViewGrid(const ExplorationState& s) noexcept;
+
 class CountGrid final : public PoolTask {
 public:
     explicit CountGrid(const GridLayout& layout);

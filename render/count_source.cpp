@@ -23,12 +23,6 @@ bool StillMatches(const CountGrid& grid, const GridLayout& now) noexcept
 
 }  // namespace
 
-GridLayout MainViewGrid(const ExplorationState& s) noexcept
-{
-    return {KernelInputsOf(s), MainViewMapping(s), std::int32_t{s.ViewX1} - std::int32_t{s.ViewX0} + 1,
-            std::int32_t{s.ViewY0} - std::int32_t{s.ViewY1} + 1, CycleCheck::On};
-}
-
 GridLayout FrameGrid(const ExplorationState& s) noexcept
 {
     return {KernelInputsOf(s), {s.FrameX0, s.FrameY0, s.FrameStepX, s.FrameStepY, s.Xmin, s.Ymin},

@@ -49,9 +49,6 @@ private:
     std::shared_ptr<CountGrid> m_lastMain;
 };
 
-// The main view's grid layout for the state as it is now.
-[[nodiscard]] GridLayout MainViewGrid(const ExplorationState& s) noexcept;
-
 // The frame's grid layout: its rectangle, steps and the window minimum.
 [[nodiscard]] GridLayout FrameGrid(const ExplorationState& s) noexcept;
 

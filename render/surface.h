@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QRect>
 #include <QString>
+#include <algorithm>
 
 #include "engine/types.h"
 
@@ -18,10 +19,13 @@ namespace zorvix {
 }
 
 // Sets one pixel of a 32-bit image; a position outside the image is dropped.
-inline void SetPixelClipped(QImage& image, Coord16 x, Coord16 y, Colour c) noexcept
+// Returns whether the pixel was set.
+inline bool SetPixelClipped(QImage& image, Coord16 x, Coord16 y, Colour c) noexcept
 {
-    if (x < image.width() && y < image.height())
-        reinterpret_cast<QRgb*>(image.scanLine(y))[x] = ToQRgb(c);
+    if (x >= image.width() || y >= image.height())
+        return false;
+    reinterpret_cast<QRgb*>(image.scanLine(y))[x] = ToQRgb(c);
+    return true;
 }
 
 // The smallest rectangle holding every pixel added since it was last taken:
@@ -30,10 +34,10 @@ class ChangedArea {
 public:
     void Add(int x, int y) noexcept
     {
-        m_left = x < m_left ? x : m_left;
-        m_right = x > m_right ? x : m_right;
-        m_top = y < m_top ? y : m_top;
-        m_bottom = y > m_bottom ? y : m_bottom;
+        m_left = std::min(m_left, x);
+        m_right = std::max(m_right, x);
+        m_top = std::min(m_top, y);
+        m_bottom = std::max(m_bottom, y);
     }
     [[nodiscard]] bool IsEmpty() const noexcept { return m_left > m_right; }
     [[nodiscard]] QRect Take() noexcept

@@ -400,11 +400,8 @@ void TForm1::DrawParameterTexts(const ExplorationState& s)
 
 void TForm1::SetViewPixel(Coord16 x, Coord16 y, Colour c)
 {
-    QImage& view = PaintBox1->Surface();
-    if (x >= view.width() || y >= view.height())
-        return;
-    SetPixelClipped(view, x, y, c);
-    m_viewChanged.Add(x, y);
+    if (SetPixelClipped(PaintBox1->Surface(), x, y, c))
+        m_viewChanged.Add(x, y);
 }
 
 PaletteSwitches TForm1::Palette()

@@ -44,8 +44,8 @@ std::vector<std::int32_t> FastCounts(const GridLayout& layout, unsigned threads)
 }
 
 // A coarse grid over the kind's default view, or the main view's own mapping.
-GridLayout ViewSpec(const KernelInputs& in, Extended pxc, Extended pyc, Extended dp, std::int32_t columns,
-                  std::int32_t rows)
+GridLayout ViewLayout(const KernelInputs& in, Extended pxc, Extended pyc, Extended dp, std::int32_t columns,
+                    std::int32_t rows)
 {
     ExplorationState s = StateWith(in);
     s.Pxc = pxc;
@@ -123,10 +123,10 @@ std::vector<GridCase> GridCases()
             for (const bool z0 : {false, true}) {
                 const KernelInputs in{kind, z0 ? 10 * 0.02L : 0, z0 ? 5 * 0.02L : 0, nmax, 4.0L};
                 cases.push_back({"kind" + std::to_string(kind) + "-nmax" + std::to_string(nmax) + (z0 ? "-z0" : ""),
-                                 ViewSpec(in, DefaultCentre(kind), 0, 1.5L, 33, 25)});
+                                 ViewLayout(in, DefaultCentre(kind), 0, 1.5L, 33, 25)});
             }
     // The main view's own steps at dP 1e-17: neighbouring columns share their cre.
-    cases.push_back({"deep-zoom-1e-17", ViewSpec({2, 0, 0, 10000, 4.0L}, -0.743643887037L, 0.131825904L,
+    cases.push_back({"deep-zoom-1e-17", ViewLayout({2, 0, 0, 10000, 4.0L}, -0.743643887037L, 0.131825904L,
                                                  1e-17L, 401, 301)});
     cases.back().layout.columns = 40;
     cases.back().layout.rows = 30;
@@ -170,7 +170,7 @@ TEST(FastGrid, TheDeepZoomReallyRepeatsColumns)
 TEST(CountGridKey, HandsOutACountOnlyForExactlyItsInputsAndPoint)
 {
     const KernelInputs in{2, 0.2L, 0.1L, 1000, 4.0L};
-    const CountGrid grid(ViewSpec(in, -0.75L, 0, 1.5L, 5, 4));
+    const CountGrid grid(ViewLayout(in, -0.75L, 0, 1.5L, 5, 4));
     const Coord16 x0 = grid.Layout().mapping.X0;
     const Coord16 y0 = grid.Layout().mapping.Y0;
     const Extended cre = grid.Cre(3), cim = grid.Cim(2);
@@ -210,8 +210,8 @@ TEST(WorkerPool, ADroppedGridIsFinishedByItsCallerAndARepostedOneByTheWorkers)
 {
     const KernelInputs in{2, 0, 0, 3000, 4.0L};
     WorkerPool pool(2);
-    const auto first = std::make_shared<CountGrid>(ViewSpec(in, -0.75L, 0, 1.5L, 41, 31));
-    const auto second = std::make_shared<CountGrid>(ViewSpec(in, -0.75L, 0.1L, 1.0L, 41, 31));
+    const auto first = std::make_shared<CountGrid>(ViewLayout(in, -0.75L, 0, 1.5L, 41, 31));
+    const auto second = std::make_shared<CountGrid>(ViewLayout(in, -0.75L, 0.1L, 1.0L, 41, 31));
     pool.Post(first);
     pool.Post(second);  // drops the first wherever its workers are
     EXPECT_TRUE(pool.IsCurrent(second.get()));
@@ -232,7 +232,7 @@ TEST(WorkerPool, StopJoinsWorkersInTheMiddleOfATaskAndIgnoresLaterPosts)
 {
     const KernelInputs in{10, 0, 0, 100000, 4.0L};
     auto pool = std::make_unique<WorkerPool>(2);
-    const auto grid = std::make_shared<CountGrid>(ViewSpec(in, -0.25L, 0, 1.5L, 60, 40));
+    const auto grid = std::make_shared<CountGrid>(ViewLayout(in, -0.25L, 0, 1.5L, 60, 40));
     pool->Post(grid);
     pool->Stop();
     EXPECT_EQ(pool->Size(), 0u);

@@ -22,9 +22,10 @@ std::string Describe(const Action& action)
     return text + " (" + std::to_string(action.a) + ", " + std::to_string(action.b) + ")";
 }
 
-bool ArrivesAsInput(const Action& action) noexcept
+bool WaitsAtTheBound(const Action& action) noexcept
 {
     switch (action.act) {
+    case Act::Expose:
     case Act::Start:
     case Act::ZoomPress:
     case Act::PickerPress:

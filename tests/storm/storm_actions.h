@@ -40,8 +40,9 @@ struct Action {
 
 [[nodiscard]] std::string Describe(const Action& action);
 
-// Moves that go to the window as mouse or key events, which the window holds
-// back while renders are nested as deep as they may go.
-[[nodiscard]] bool ArrivesAsInput(const Action& action) noexcept;
+// Moves the window itself holds back while renders are nested as deep as
+// they may go: those that arrive as mouse or key events, and the expose,
+// whose paint of the view waits in the same way.
+[[nodiscard]] bool WaitsAtTheBound(const Action& action) noexcept;
 
 }  // namespace zorvix::storm

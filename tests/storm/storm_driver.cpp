@@ -222,9 +222,8 @@ void Storm::PostChain(std::shared_ptr<const std::vector<Action>> chain, std::siz
 // window (a menu item, a close) waits here in the same way.
 void Storm::Perform(const Action& action)
 {
-    const bool heldByWindow = ArrivesAsInput(action) || action.act == Act::Expose;
     if (QApplication::activeModalWidget() != nullptr
-        || (!heldByWindow && m_form.RenderDepth() >= TForm1::MaxRenderNesting)) {
+        || (!WaitsAtTheBound(action) && m_form.RenderDepth() >= TForm1::MaxRenderNesting)) {
         Repost(action);
         return;
     }

@@ -89,10 +89,10 @@ Storm::Before Storm::Snapshot(const Action& action) const
     return b;
 }
 
-// A press deep in nested renders may be held back, to take effect later.
+// A press or expose deep in nested renders may be held back, to take effect later.
 void Storm::CheckEffects(const Action& action, const Before& before)
 {
-    if (ArrivesAsInput(action) && before.depth >= TForm1::MaxRenderNesting)
+    if (WaitsAtTheBound(action) && before.depth >= TForm1::MaxRenderNesting)
         return;
     switch (action.act) {
     case Act::Start:

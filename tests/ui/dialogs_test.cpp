@@ -16,9 +16,7 @@
 
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
-
-// Shows texts readably in failure messages.
-static void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+#include "print_qstring.h"
 
 namespace zorvix {
 namespace {

@@ -1,46 +1,81 @@
 // Presses during a render start renders nested in it, up to a bound; beyond
-// it they wait and none is lost.
+// it they wait and none is lost. So does the paint an expose of the view asks for.
 #include <QExposeEvent>
 #include <QSlider>
 #include <QWindow>
 #include <cstdio>
+#include <functional>
 
 #include "tests/ui/main_window_fixture.h"
 
 namespace zorvix {
 namespace {
 
-using testing_support::MainWindow;
+class Nesting : public testing_support::MainWindow {
+protected:
+    int deepest = 0;
 
-TEST_F(MainWindow, PressesBeyondTheNestingBoundWaitAndAllTakeEffect)
-{
-    Start();
-    form->TrackBar2->setValue(17);  // Nmax 133: events run after every pixel
-    const int presses = TForm1::MaxRenderNesting + 10;
-    const int rendersBefore = draws / 43;
-    int deepest = 0, handled = 0;
-    std::vector<std::uintptr_t> stackAt(TForm1::MaxRenderNesting + 2, 0);
-    // Each press is posted from inside the render of the one before, so all
-    // of them arrive while renders are under way; the picker's 50 pixels per
-    // unit make every press a different z0.
-    std::function<void(int)> press = [&](int k) {
-        int local = 0;
-        const int depth = form->RenderDepth();
-        deepest = std::max(deepest, depth);
-        if (depth < static_cast<int>(stackAt.size()) && stackAt[static_cast<std::size_t>(depth)] == 0)
-            stackAt[static_cast<std::size_t>(depth)] = reinterpret_cast<std::uintptr_t>(&local);
-        if (k + 1 < presses)
-            QTimer::singleShot(0, form.get(), [&press, k] { press(k + 1); });
-        ClickWindow(490 + k % 40, 400 - k / 40);
-    };
-    QTimer::singleShot(0, form.get(), [&press] { press(0); });
-    form->Button1Click();
-    while (form->State().RenderDone == 0 || draws / 43 - rendersBefore < presses + 1) {
-        QApplication::processEvents();
-        ASSERT_LT(++handled, 100000) << "the held presses never all took effect";
+    void SetUp() override
+    {
+        MainWindow::SetUp();
+        Start();
+        form->TrackBar2->setValue(17);  // Nmax 133: events run after every pixel
     }
+
+    [[nodiscard]] int Renders() const { return draws / 43; }
+    void NoteDepth() { deepest = std::max(deepest, form->RenderDepth()); }
+
+    // Posts `presses` picker presses, each from inside the render the one
+    // before starts, so that all of them arrive while renders are under way;
+    // the picker's 50 pixels per unit give every press its own z0. `before`
+    // runs ahead of each press, `afterLast` inside the last press's render.
+    void ChainPresses(int presses, std::function<void(int)> before, std::function<void()> afterLast = {})
+    {
+        m_press = [this, presses, before = std::move(before), afterLast = std::move(afterLast)](int k) {
+            NoteDepth();
+            if (before)
+                before(k);
+            QTimer::singleShot(0, form.get(), [this, presses, &afterLast, k] {
+                if (k + 1 < presses)
+                    m_press(k + 1);
+                else if (afterLast)
+                    afterLast();
+            });
+            ClickWindow(490 + k % 40, 400 - k / 40);
+        };
+        QTimer::singleShot(0, form.get(), [this] { m_press(0); });
+    }
+
+    // Starts a render for the chain to run in, and runs events until `done`.
+    void RenderUntil(const std::function<bool()>& done, const char* never)
+    {
+        form->Button1Click();
+        for (int handled = 0; !done(); ++handled) {
+            QApplication::processEvents();
+            ASSERT_LT(handled, 100000) << never;
+        }
+    }
+
+private:
+    std::function<void(int)> m_press;
+};
+
+TEST_F(Nesting, PressesBeyondTheBoundWaitAndAllTakeEffect)
+{
+    const int presses = TForm1::MaxRenderNesting + 10;
+    const int rendersBefore = Renders();
+    std::vector<std::uintptr_t> stackAt(TForm1::MaxRenderNesting + 2, 0);
+    ChainPresses(presses, [&](int) {
+        int local = 0;
+        const auto depth = static_cast<std::size_t>(form->RenderDepth());
+        if (depth < stackAt.size() && stackAt[depth] == 0)
+            stackAt[depth] = reinterpret_cast<std::uintptr_t>(&local);
+    });
+    ASSERT_NO_FATAL_FAILURE(RenderUntil(
+        [&] { return form->State().RenderDone == 1 && Renders() - rendersBefore >= presses + 1; },
+        "the held presses never all took effect"));
     EXPECT_EQ(deepest, TForm1::MaxRenderNesting) << "renders nest up to the bound and no deeper";
-    EXPECT_EQ(draws / 43 - rendersBefore, presses + 1) << "every press rendered once, none lost";
+    EXPECT_EQ(Renders() - rendersBefore, presses + 1) << "every press rendered once, none lost";
     const int last = presses - 1;
     EXPECT_EQ(form->State().Xo, (last % 40) * 0.02L) << "the presses took effect in their order";
     EXPECT_EQ(form->State().Yo, (last / 40) * 0.02L);
@@ -54,41 +89,26 @@ TEST_F(MainWindow, PressesBeyondTheNestingBoundWaitAndAllTakeEffect)
 // The window system may expose the view again and again while renders are
 // nested as deep as they may go; each paint of the view starts a render, so
 // the paint waits like a press until a level returns, and then runs.
-TEST_F(MainWindow, ExposesAtTheNestingBoundWaitInsteadOfNestingDeeper)
+TEST_F(Nesting, ExposesAtTheBoundWaitInsteadOfNestingDeeper)
 {
-    Start();
-    form->TrackBar2->setValue(17);  // Nmax 133: events run after every pixel
     const int presses = TForm1::MaxRenderNesting - 1;  // with Start, renders nest exactly to the bound
-    const int rendersBefore = draws / 43;
-    int deepest = 0, exposes = 0, handled = 0;
+    const int rendersBefore = Renders();
+    int exposes = 0;
     std::function<void()> expose = [&] {
-        deepest = std::max(deepest, form->RenderDepth());
+        NoteDepth();
         if (form->RenderDepth() < TForm1::MaxRenderNesting || ++exposes > 30)
             return;
         QExposeEvent e(QRegion(form->PaintBox1->geometry()));
         QCoreApplication::sendEvent(form->windowHandle(), &e);
         QTimer::singleShot(0, form.get(), expose);
     };
-    std::function<void(int)> press = [&](int k) {
-        deepest = std::max(deepest, form->RenderDepth());
-        QTimer::singleShot(0, form.get(), [&, k] {
-            if (k + 1 < presses)
-                press(k + 1);
-            else
-                expose();
-        });
-        ClickWindow(490 + k % 40, 400 - k / 40);
-    };
-    QTimer::singleShot(0, form.get(), [&press] { press(0); });
-    form->Button1Click();
-    while (form->State().RenderDone == 0 || form->RenderDepth() > 0) {
-        QApplication::processEvents();
-        ASSERT_LT(++handled, 100000) << "the renders never ended";
-    }
+    ChainPresses(presses, {}, expose);
+    ASSERT_NO_FATAL_FAILURE(RenderUntil([&] { return form->State().RenderDone == 1 && form->RenderDepth() == 0; },
+                                        "the renders never ended"));
     QApplication::processEvents();
     EXPECT_EQ(deepest, TForm1::MaxRenderNesting) << "an expose at the bound nested a render beyond it";
     EXPECT_GT(exposes, 1) << "the view was exposed at the bound";
-    EXPECT_GE(draws / 43 - rendersBefore, presses + 2) << "the paint that waited never ran";
+    EXPECT_GE(Renders() - rendersBefore, presses + 2) << "the paint that waited never ran";
     EXPECT_EQ(form->RenderDepth(), 0);
     EXPECT_EQ(form->State().RenderDone, 1);
 }

@@ -15,9 +15,7 @@
 
 #include "file_trouble.h"
 #include "ui/picture_file.h"
-
-// Shows texts readably in failure messages.
-static void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+#include "print_qstring.h"
 
 namespace zorvix {
 namespace {

@@ -14,9 +14,7 @@
 #include "main_window_fixture.h"
 #include "ui/picture_file.h"
 #include "ui/save_picture_dialog.h"
-
-// Shows texts readably in failure messages.
-static void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+#include "print_qstring.h"
 
 namespace zorvix {
 namespace {

@@ -30,9 +30,7 @@
 #include "ui/picture_file.h"
 #include "ui/save_picture_dialog.h"
 #include "watchdog.h"
-
-// Shows texts readably in failure messages.
-static void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+#include "print_qstring.h"
 
 namespace zorvix {
 namespace {
