@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
+#include "engine/fast_escape.h"
 #include "ui/Unit2.h"
 
 namespace zorvix::storm {
@@ -122,7 +122,7 @@ std::string CheckChoices(TForm1& form, const Expectations& expect)
 std::string CheckPlane(TForm1& form)
 {
     const ExplorationState& s = form.State();
-    if (std::memcmp(&s.dP, &s.dPy, 10) != 0 || !(s.dP > 0))
+    if (!SameBits(s.dP, s.dPy) || !(s.dP > 0))
         return "dP " + Digits(s.dP) + " and dPy " + Digits(s.dPy) + " are not one positive value";
     const long long dx = std::llrint(s.Xo * 50), dy = std::llrint(s.Yo * 50);
     if (s.Xo != static_cast<Extended>(dx) * 0.02L || s.Yo != static_cast<Extended>(dy) * 0.02L

@@ -8,13 +8,14 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <algorithm>
-#include <cstring>
 
 #include "engine/escape.h"
+#include "engine/fast_escape.h"
 #include "render/gallery_render.h"
 #include "render/surface.h"
 #include "tests/storm/storm_driver.h"
 #include "tests/storm/storm_moves.h"
+#include "tests/ui/engine_view.h"
 #include "ui/picture_file.h"
 
 namespace zorvix::storm {
@@ -22,11 +23,6 @@ namespace {
 
 constexpr qint64 PictureFileBytes = 674934;
 constexpr std::int32_t ViewCheckNmax = 316;  // views are checked by the plain kernel up to this limit
-
-bool Same(Extended a, Extended b)
-{
-    return std::memcmp(&a, &b, 10) == 0;
-}
 
 // The factor a Scaling caption names: "NO", a whole number or a fraction.
 Extended FactorOf(const QString& caption)
@@ -151,9 +147,9 @@ void Storm::CheckPressEffects(const Action& action, const Before& before)
         }
     }
     ExpectRendersStarted(before, taken ? 1 : 0);
-    Expect(Same(s.Xo, xo) && Same(s.Yo, yo), "z0 is " + Digits(s.Xo) + " + " + Digits(s.Yo) + "i, expected "
+    Expect(SameBits(s.Xo, xo) && SameBits(s.Yo, yo), "z0 is " + Digits(s.Xo) + " + " + Digits(s.Yo) + "i, expected "
                                                  + Digits(xo) + " + " + Digits(yo) + "i");
-    Expect(Same(s.Pxc, pxc) && Same(s.Pyc, pyc) && Same(s.dP, dP),
+    Expect(SameBits(s.Pxc, pxc) && SameBits(s.Pyc, pyc) && SameBits(s.dP, dP),
            "the view is " + Digits(s.Pxc) + ", " + Digits(s.Pyc) + " with dP " + Digits(s.dP) + ", expected "
                + Digits(pxc) + ", " + Digits(pyc) + " with dP " + Digits(dP));
     if (action.act == Act::Start && !was.FirstStartDone)
@@ -173,7 +169,7 @@ void Storm::CheckMenuEffects(const Action& action, const Before& before)
         return;
     }
     if (!chosen) {
-        Expect(s.FractalKind == was.FractalKind && Same(s.Pxc, was.Pxc), "a disabled Fractal item took effect");
+        Expect(s.FractalKind == was.FractalKind && SameBits(s.Pxc, was.Pxc), "a disabled Fractal item took effect");
         return;
     }
     Expect(s.FractalKind == action.a + 2, "fractal kind " + std::to_string(s.FractalKind));
@@ -279,18 +275,10 @@ void Storm::CheckDialogEffects(const Action& action, const Before& before)
 // that nothing interrupted, every pixel is the colour of its count.
 void Storm::CheckViewMatchesEngine()
 {
-    ExplorationState s = m_form.State();
-    ComputeMainWindow(s);
-    ColouringState c = m_form.Colouring();  // the colouring keeps scratch values per pixel
-    const PaletteSwitches palette{m_form.CheckBox1->isChecked(), m_form.CheckBox2->isChecked(), m_form.CheckBox3->isChecked()};
-    const QImage& view = m_form.PaintBox1->Surface();
-    for (int x = 0; x < 400; ++x)
-        for (int y = 0; y < 300; ++y) {
-            const PlanePoint p = PixelToPoint(static_cast<Coord16>(x), static_cast<Coord16>(y), MainViewMapping(s));
-            const QRgb want = ToQRgb(PixelColor(s, c, palette, EscapeCount(s, p.re, p.im)));
-            if (view.pixel(x, y) != want)
-                Fail("view pixel " + std::to_string(x) + "," + std::to_string(y) + " is not the colour of its count");
-        }
+    if (const std::optional<QPoint> at = testing_support::FirstDifference(m_form.PaintBox1->Surface(),
+                                                                          testing_support::EngineView(m_form)))
+        Fail("view pixel " + std::to_string(at->x()) + "," + std::to_string(at->y())
+             + " is not the colour of its count");
     ++m_viewChecks;
 }
 

@@ -13,6 +13,7 @@
 
 #include "engine/escape.h"
 #include "render/surface.h"
+#include "tests/ui/engine_view.h"
 #include "ui/Unit1.h"
 
 namespace zorvix::testing_support {
@@ -55,17 +56,8 @@ protected:
     // The engine's colour for every visible pixel of the view, for the state as it is now.
     void ExpectViewMatchesEngine()
     {
-        ExplorationState s = form->State();
-        ComputeMainWindow(s);
-        ColouringState c = form->Colouring();
-        const QImage& view = form->PaintBox1->Surface();
-        for (int x = 0; x < 400; ++x) {
-            for (int y = 0; y < 300; ++y) {
-                const PlanePoint p = PixelToPoint(static_cast<Coord16>(x), static_cast<Coord16>(y), MainViewMapping(s));
-                const Colour colour = PixelColor(s, c, form->Palette(), EscapeCount(s, p.re, p.im));
-                ASSERT_EQ(view.pixel(x, y), ToQRgb(colour)) << x << "," << y;
-            }
-        }
+        const std::optional<QPoint> at = FirstDifference(form->PaintBox1->Surface(), EngineView(*form));
+        ASSERT_FALSE(at) << "view pixel " << at->x() << "," << at->y() << " is not the colour of its count";
     }
 
     // Asks the window to close and answers the question with `answer`.
