@@ -1,5 +1,6 @@
 #include "ui/form_widgets.h"
 
+#include <QHideEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
@@ -53,6 +54,15 @@ void TScaleLabel::paintEvent(QPaintEvent*)
 void TSpinEdit::stepBy(int steps)
 {
     QSpinBox::stepBy(std::clamp(steps, -1, 1));
+}
+
+void TSpinEdit::mousePressEvent(QMouseEvent* e)
+{
+    QSpinBox::mousePressEvent(e);
+    if (!isEnabled()) {
+        QHideEvent stop;  // the box's own way to drop a press and its timers, without hiding it
+        QSpinBox::hideEvent(&stop);
+    }
 }
 
 QFrame* MakeBevel(QWidget* parent, const char* name, QRect geometry, BevelKind kind)

@@ -49,11 +49,20 @@ private:
 // QSpinBox steps ten at a time for Page Up, Page Down and the wheel with Ctrl,
 // and several for one large wheel turn; the values in between would be passed
 // over without their change events.
+//
+// An arrow press whose step disables the box (the last frame) ends at once.
+// Disabling drops the box's focus and with it its press, but the press then
+// starts its repeat timer regardless, and the release never reaches a
+// disabled widget: the timer would run on, and once the box is enabled again
+// it would take no key steps.
 class TSpinEdit : public QSpinBox {
     Q_OBJECT
 public:
     using QSpinBox::QSpinBox;
     void stepBy(int steps) override;
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
 };
 
 enum class BevelKind { LoweredBox, LoweredFrame, RaisedFrame };

@@ -8,7 +8,6 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QStyle>
-#include <QStyleOptionSpinBox>
 #include <QTest>
 #include <QWindow>
 #include <array>
@@ -16,6 +15,7 @@
 
 #include "tests/storm/storm_driver.h"
 #include "tests/storm/storm_moves.h"
+#include "tests/ui/spin_arrow.h"
 
 namespace zorvix::storm {
 namespace {
@@ -158,14 +158,10 @@ void Storm::DoControlMove(const Action& action)
         break;
     case Act::FrameUp:
     case Act::FrameDown:
-        // An arrow click that reaches 7 leaves the spin box repeating its
-        // step for ever: the selector disables itself inside the click, so
-        // the release never arrives, and the keys no longer step it after
-        // Clear. Until that is mended the key stands in for the last click.
-        if (action.a == 0 && !(action.act == Act::FrameUp && m_form.SpinEdit2->value() == 6))
+        if (action.a == 0)
             ClickFrameArrow(action.act == Act::FrameUp);
         else
-            QTest::keyClick(m_form.SpinEdit2, static_cast<Qt::Key>(action.a == 0 ? Qt::Key_Up : action.a));
+            QTest::keyClick(m_form.SpinEdit2, static_cast<Qt::Key>(action.a));
         break;
     default:
         QTest::mouseClick(m_form.Button2, Qt::LeftButton);
@@ -177,15 +173,7 @@ void Storm::DoControlMove(const Action& action)
 void Storm::ClickFrameArrow(bool up)
 {
     QSpinBox& box = *m_form.SpinEdit2;
-    QStyleOptionSpinBox option;
-    option.initFrom(&box);
-    option.rect = box.rect();
-    option.subControls = QStyle::SC_All;
-    option.buttonSymbols = box.buttonSymbols();
-    option.frame = box.hasFrame();
-    option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
-    const QStyle::SubControl arrow = up ? QStyle::SC_SpinBoxUp : QStyle::SC_SpinBoxDown;
-    const QRect button = box.style()->subControlRect(QStyle::CC_SpinBox, &option, arrow, &box);
+    const QRect button = testing_support::SpinArrow(box, up ? QStyle::SC_SpinBoxUp : QStyle::SC_SpinBoxDown);
     Expect(!button.isEmpty(), "the frame selector shows no arrows");
     QTest::mouseClick(&box, Qt::LeftButton, {}, button.center());
 }

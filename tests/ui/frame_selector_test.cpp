@@ -4,11 +4,11 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStyle>
-#include <QStyleOptionSpinBox>
 #include <QWheelEvent>
 #include <functional>
 
 #include "main_window_fixture.h"
+#include "spin_arrow.h"
 #include "render/gallery_render.h"
 
 namespace zorvix {
@@ -29,14 +29,7 @@ void Turn(QWidget* widget, int angle, Qt::KeyboardModifiers modifiers)
 
 void ClickArrow(QSpinBox* box, QStyle::SubControl arrow)
 {
-    QStyleOptionSpinBox option;
-    option.initFrom(box);
-    option.rect = box->rect();
-    option.subControls = QStyle::SC_All;
-    option.buttonSymbols = box->buttonSymbols();
-    option.frame = box->hasFrame();
-    option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
-    const QRect button = box->style()->subControlRect(QStyle::CC_SpinBox, &option, arrow, box);
+    const QRect button = testing_support::SpinArrow(*box, arrow);
     ASSERT_FALSE(button.isEmpty());
     QTest::mouseClick(box, Qt::LeftButton, {}, button.center());
 }
@@ -108,6 +101,24 @@ TEST_F(MainWindow, PageUpFillsTheFramesInTurn)
         EXPECT_NE(frame, white) << "frame " << k << " is drawn";
     }
     EXPECT_FALSE(form->SpinEdit2->isEnabled()) << "stops at the last frame";
+}
+
+
+// The arrow click that reaches the last frame disables the selector inside
+// the press; after Clear the selector must sit still at 1 and step again.
+TEST_F(MainWindow, ArrowToTheLastFrameThenClearLeavesTheSelectorStill)
+{
+    Start();
+    form->SpinEdit2->setValue(6);
+    ClickArrow(form->SpinEdit2, QStyle::SC_SpinBoxUp);
+    ASSERT_EQ(form->SpinEdit2->value(), 7);
+    ASSERT_FALSE(form->SpinEdit2->isEnabled());
+    form->Button2->click();
+    ASSERT_EQ(form->SpinEdit2->value(), 1);
+    QTest::qWait(1000);
+    EXPECT_EQ(form->SpinEdit2->value(), 1) << "the selector stepped on its own";
+    QTest::keyClick(form->SpinEdit2, Qt::Key_Up);
+    EXPECT_EQ(form->SpinEdit2->value(), 2) << "the Up key no longer steps the selector";
 }
 
 }  // namespace
