@@ -6,36 +6,18 @@
 #include <QSaveFile>
 #include <QtEndian>
 #include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <unistd.h>
 
 #include "app/render_options.h"
+#include "app/stop_signals.h"
 #include "colouring/random_source.h"
 #include "render/big_picture.h"
 
 namespace zorvix {
 namespace {
-
-std::atomic<bool> g_interrupted{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
-
-extern "C" void OnInterrupt(int)
-{
-    g_interrupted.store(true, std::memory_order_relaxed);
-}
-
-// A second Ctrl+C ends the program at once, the usual way.
-void CatchInterrupt()
-{
-    struct sigaction action {};
-    action.sa_handler = OnInterrupt;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND | SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-}
 
 void PrintLine(std::FILE* to, const QString& text)
 {
@@ -60,10 +42,14 @@ std::string Clock(double seconds)
     return text;
 }
 
-// Shown on a terminal only, at most ten times a second.
+// At most ten times a second: on a terminal one line redrawn in place,
+// elsewhere (with --progress) a line per report.
 class ProgressBar {
 public:
-    ProgressBar(bool shown, int rows) : m_shown(shown), m_rows(rows) { m_clock.start(); }
+    ProgressBar(bool shown, bool terminal, int rows) : m_shown(shown), m_terminal(terminal), m_rows(rows)
+    {
+        m_clock.start();
+    }
 
     void Update(int rowsDone)
     {
@@ -71,18 +57,19 @@ public:
             return;
         m_sinceShown.start();
         const std::string line = ProgressText(rowsDone, m_rows, static_cast<double>(m_clock.elapsed()) / 1000);
-        std::fprintf(stderr, "\r%s", line.c_str());
+        std::fprintf(stderr, m_terminal ? "\r%s" : "%s\n", line.c_str());
         std::fflush(stderr);
     }
 
     void End() const
     {
-        if (m_shown && m_sinceShown.isValid())
+        if (m_shown && m_terminal && m_sinceShown.isValid())
             std::fputs("\n", stderr);
     }
 
 private:
     bool m_shown;
+    bool m_terminal;
     int m_rows;
     QElapsedTimer m_clock;
     QElapsedTimer m_sinceShown;
@@ -92,7 +79,7 @@ private:
 // and put in its place only once whole.
 class OutputFiles {
 public:
-    explicit OutputFiles(const RenderOptions& o) : m_options(o) {}
+    OutputFiles(const RenderOptions& o, const std::atomic<bool>& stop) : m_options(o), m_stop(stop) {}
 
     bool Open(QString* error)
     {
@@ -133,11 +120,12 @@ private:
     bool WriteToStandardOutput(const QImage& picture) const
     {
         QFile out;
-        return out.open(stdout, QIODevice::WriteOnly) && WritePicture(out, picture, PictureType::Png, &g_interrupted)
+        return out.open(stdout, QIODevice::WriteOnly) && WritePicture(out, picture, PictureType::Png, &m_stop)
                && out.flush();
     }
 
     const RenderOptions& m_options;
+    const std::atomic<bool>& m_stop;
     std::unique_ptr<QSaveFile> m_picture;
     std::unique_ptr<QSaveFile> m_counts;
     bool m_countsFailed = false;
@@ -147,7 +135,7 @@ private:
 // last step, putting the counts in place, can fail after the picture is in.
 bool OutputFiles::Finish(const QImage& picture, QString* error)
 {
-    const bool written = m_picture ? WritePicture(*m_picture, picture, m_options.type, &g_interrupted)
+    const bool written = m_picture ? WritePicture(*m_picture, picture, m_options.type, &m_stop)
                                    : WriteToStandardOutput(picture);
     if (!written)
         return Problem(m_options.output, m_picture.get(), error);
@@ -159,12 +147,13 @@ bool OutputFiles::Finish(const QImage& picture, QString* error)
 }
 
 PictureOutcome Draw(const RenderOptions& o, const ExplorationState& s, ColouringState& c, QImage& picture,
-                    OutputFiles& files)
+                    OutputFiles& files, const std::atomic<bool>& stop)
 {
     WorkerPool pool(o.threads);
-    ProgressBar bar(!o.quiet && isatty(STDERR_FILENO) == 1, o.height);
+    const bool terminal = isatty(STDERR_FILENO) == 1;
+    ProgressBar bar(o.progress || (!o.quiet && terminal), terminal, o.height);
     PictureHooks hooks;
-    hooks.stop = &g_interrupted;
+    hooks.stop = &stop;
     hooks.progress = [&bar](int rowsDone) { bar.Update(rowsDone); };
     bar.Update(0);
     if (files.HasCounts())
@@ -174,10 +163,20 @@ PictureOutcome Draw(const RenderOptions& o, const ExplorationState& s, Colouring
     return outcome;
 }
 
+int Stopped(const StopSignals& stopSignals)
+{
+    const int signal = stopSignals.Signal();
+    return Fail(signal == SIGTERM ? QStringLiteral("terminated; nothing written")
+                                  : QStringLiteral("interrupted; nothing written"),
+                StatusForSignal(signal));
+}
+
 int Render(const RenderOptions& o)
 {
-    CatchInterrupt();  // before any file exists, so that none can stay behind
-    OutputFiles files(o);
+    // Before any thread or file exists, so that every thread sees the stop
+    // and no file can stay behind.
+    const StopSignals stopSignals;
+    OutputFiles files(o, stopSignals.Flag());
     QString error;
     if (!files.Open(&error))
         return Fail(error, ExitBadInput);
@@ -186,12 +185,11 @@ int Render(const RenderOptions& o)
         return Fail(QStringLiteral("not enough memory for a %1x%2 picture").arg(o.width).arg(o.height), ExitWriteFailed);
     const ExplorationState s = RenderState(o);
     ColouringState c = RenderColouring(s, o.seed.value_or(ClockSeed()));
-    const PictureOutcome outcome = Draw(o, s, c, picture, files);
-    if (outcome == PictureOutcome::Stopped || g_interrupted.load())
-        return Fail(QStringLiteral("interrupted; nothing written"), ExitInterrupted);
+    const PictureOutcome outcome = Draw(o, s, c, picture, files, stopSignals.Flag());
+    if (outcome == PictureOutcome::Stopped || stopSignals.Stopped())
+        return Stopped(stopSignals);
     if (!files.Finish(picture, &error))
-        return g_interrupted.load() ? Fail(QStringLiteral("interrupted; nothing written"), ExitInterrupted)
-                                    : Fail(error, ExitWriteFailed);
+        return stopSignals.Stopped() ? Stopped(stopSignals) : Fail(error, ExitWriteFailed);
     return ExitWritten;
 }
 

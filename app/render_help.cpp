@@ -47,12 +47,16 @@ OPTIONS
     --counts FILE      also write the escape counts: W x H little-endian
                        32-bit integers, rows from the top, each from the left
     -q, --quiet        no progress bar (it is shown only on a terminal)
+    --progress         progress reports even when standard error is not a
+                       terminal, one line each
     -h, --help         this text
     --version          the program's version
 
 EXIT STATUS
     0 written; 1 the file could not be written; 2 bad input, nothing written;
-    130 interrupted by Ctrl+C, nothing written.
+    130 interrupted by Ctrl+C (SIGINT), 143 terminated by SIGTERM (as batch
+    schedulers cancel a job): nothing written, and a file of the same name
+    is left as it was.
 
 EXAMPLES
     zorvix render view.png

@@ -217,7 +217,8 @@ RenderCommand ParseRenderCommand(const QStringList& arguments)
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("help"));
     const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("version"));
     const QCommandLineOption quiet({QStringLiteral("q"), QStringLiteral("quiet")}, QStringLiteral("quiet"));
-    parser.addOptions({help, version, quiet});
+    const QCommandLineOption progress(QStringLiteral("progress"), QStringLiteral("progress"));
+    parser.addOptions({help, version, quiet, progress});
     if (!parser.parse(arguments))
         return BadInput(parser.errorText() + QStringLiteral(" See zorvix render --help."));
     if (parser.isSet(help))
@@ -227,6 +228,9 @@ RenderCommand ParseRenderCommand(const QStringList& arguments)
     RenderCommand command{RenderCommand::Action::Render};
     command.options.threads = WorkerPool::DefaultThreads();
     command.options.quiet = parser.isSet(quiet);
+    command.options.progress = parser.isSet(progress);
+    if (command.options.quiet && command.options.progress)
+        return BadInput(QStringLiteral("give --quiet or --progress, not both"));
     if (auto problem = ApplyValues(parser, rules, command.options))
         return BadInput(*problem);
     if (auto problem = CheckOutput(parser.positionalArguments(), command.options))

@@ -32,6 +32,7 @@ struct RenderOptions {
     PictureType type = PictureType::Png;
     QString counts;  // empty: no counts file
     bool quiet = false;
+    bool progress = false;  // reports even when standard error is no terminal
 };
 
 struct RenderCommand {

@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
-#include <QThread>
+#include <QRegularExpression>
 #include <QtEndian>
 #include <csignal>
 #include <sys/resource.h>
@@ -100,6 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"missing_folder", {"no/such/v.png"}, "cannot write 'no/such/v.png'"},
         Refusal{"folder_is_a_file", {"plain.txt/v.png"}, "cannot write 'plain.txt/v.png'"},
         Refusal{"counts_folder_missing", {"--counts", "no/c.bin", "v.png"}, "cannot write 'no/c.bin'"},
+        Refusal{"quiet_and_progress", {"-q", "--progress", "v.png"}, "give --quiet or --progress, not both"},
         Refusal{"counts_over_the_picture", {"--counts", "./v.png", "v.png"}, "--counts must name another file"}),
     [](const auto& info) { return info.param.name; });
 
@@ -111,7 +112,7 @@ TEST(RenderCommand, HelpAndVersion)
         EXPECT_EQ(run.status, 0);
         for (const char* part : {"NAME", "SYNOPSIS", "OPTIONS", "EXIT STATUS", "EXAMPLES", "--kind", "--centre",
                                  "--half-width", "--half-height", "--nmax", "--z0", "--mode", "--rgb", "--spread",
-                                 "--seed", "--size", "--threads", "--counts", "--quiet"})
+                                 "--seed", "--size", "--threads", "--counts", "--quiet", "--progress"})
             EXPECT_TRUE(run.out.contains(part)) << part;
         EXPECT_TRUE(run.err.isEmpty());
     }
@@ -172,46 +173,86 @@ TEST(RenderCommand, CountsFileHoldsEveryCountInPictureOrder)
         }
 }
 
-// The process's line `field` in /proc/PID/status.
-QByteArray StatusLine(qint64 pid, const QByteArray& field)
+// The rows done that a --progress line reports, or -1 for another line.
+int RowsReported(const QByteArray& line, int* rows)
 {
-    for (const QByteArray& line : Contents(QStringLiteral("/proc/%1/status").arg(pid)).split('\n'))
-        if (line.startsWith(field + ':'))
-            return line.mid(field.size() + 1).trimmed();
-    return {};
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral(R"((\d+)/(\d+) rows)")).match(QString::fromLatin1(line));
+    if (!m.hasMatch())
+        return -1;
+    *rows = m.captured(2).toInt();
+    return m.captured(1).toInt();
 }
 
-// Waits until the process catches SIGINT and its workers run, that is until
-// it is drawing. Its files are unnamed until they are whole, so the folder
-// shows nothing of it.
-bool Drawing(qint64 pid, int threads)
+// Reads the progress reports on standard error until one says at least
+// `rowsDone` rows are done: the program's own sign that it is drawing.
+// False if it ends first or the whole picture is done by then.
+bool WaitForReport(QProcess& process, int rowsDone)
 {
-    for (int i = 0; i < 6000; ++i) {
-        const bool catches = (StatusLine(pid, "SigCgt").toULongLong(nullptr, 16) >> (SIGINT - 1)) & 1;
-        if (catches && StatusLine(pid, "Threads").toInt() >= threads)
-            return true;
-        QThread::msleep(10);
+    process.setReadChannel(QProcess::StandardError);
+    for (;;) {
+        while (process.canReadLine()) {
+            int rows = 0;
+            const int done = RowsReported(process.readLine(), &rows);
+            if (done >= rowsDone)
+                return done < rows;
+        }
+        if (!process.waitForReadyRead(120000))
+            return false;
     }
-    return false;
 }
 
-TEST(RenderCommand, CtrlCStopsWithStatus130AndNoFile)
+struct StopCase {
+    std::string name;
+    int signal;
+    int rowsDone;  // the report awaited before the signal: 0 before the first band
+    int status;
+    const char* says;
+};
+
+void PrintTo(const StopCase& c, std::ostream* out)
 {
-    const QTemporaryDir dir;
-    QProcess process;
-    testing_support::StartZorvix(
-        process,
-        Args({"render", "--size", "4000x4000", "--nmax", "100000", "--threads", "2", "--counts", "c.bin", "v.png"}),
-        dir.path());
-    ASSERT_TRUE(process.waitForStarted());
-    ASSERT_TRUE(Drawing(process.processId(), 1 + 2));
-    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
-    ASSERT_TRUE(process.waitForFinished(60000)) << "not stopped";
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), ExitInterrupted);
-    EXPECT_TRUE(process.readAllStandardError().contains("interrupted"));
-    EXPECT_TRUE(Entries(dir.path()).isEmpty()) << Entries(dir.path()).join(' ').toStdString();
+    *out << c.name;
 }
+
+class Stopped : public testing::TestWithParam<StopCase> {};
+
+// Whichever thread the kernel hands the signal to, the render stops: the
+// status tells which signal, and the folder holds only what was there
+// before, byte for byte.
+TEST_P(Stopped, StatusMessageAndNoFile)
+{
+    const StopCase& c = GetParam();
+    const QTemporaryDir dir;
+    const QByteArray before = "an older picture";
+    for (const char* name : {"v.png", "c.bin"}) {
+        QFile old(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write(before) == before.size());
+    }
+    QProcess process;
+    testing_support::StartZorvix(process,
+                                 Args({"render", "--progress", "--size", "4000x4000", "--nmax", "100000", "--threads",
+                                       "2", "--counts", "c.bin", "v.png"}),
+                                 dir.path());
+    ASSERT_TRUE(WaitForReport(process, c.rowsDone)) << process.readAllStandardError().constData();
+    ::kill(static_cast<pid_t>(process.processId()), c.signal);
+    ASSERT_TRUE(process.waitForFinished(120000)) << "not stopped";
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), c.status);
+    const QByteArray err = process.readAllStandardError();
+    EXPECT_TRUE(err.endsWith(QByteArray("zorvix render: ") + c.says + '\n')) << err.constData();
+    EXPECT_EQ(Entries(dir.path()), QStringList({QStringLiteral("c.bin"), QStringLiteral("v.png")}));
+    for (const char* name : {"v.png", "c.bin"})
+        EXPECT_EQ(Contents(dir.filePath(QString::fromLatin1(name))), before) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, Stopped,
+    testing::Values(StopCase{"SigintBeforeTheFirstBand", SIGINT, 0, ExitInterrupted, "interrupted; nothing written"},
+                    StopCase{"SigintMidway", SIGINT, 1, ExitInterrupted, "interrupted; nothing written"},
+                    StopCase{"SigtermBeforeTheFirstBand", SIGTERM, 0, ExitTerminated, "terminated; nothing written"},
+                    StopCase{"SigtermMidway", SIGTERM, 1, ExitTerminated, "terminated; nothing written"}),
+    [](const auto& info) { return info.param.name; });
 
 // A disk that fills up while the picture is written: status 1, and neither
 // the picture nor its temporary copy stays.
