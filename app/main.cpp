@@ -3,7 +3,7 @@
 #include <QPixmap>
 #include <cstring>
 
-#include "app/render_command.h"
+#include "app/render_launcher.h"
 #include "render/preview_picture.h"
 #include "ui/Unit1.h"
 
@@ -12,7 +12,7 @@ int main(int argc, char* argv[])
     // Decided before any application object exists: the command line must
     // never load a platform plugin or need a display.
     if (argc > 1 && std::strcmp(argv[1], "render") == 0)
-        return zorvix::RunRenderCommand(argc, argv);
+        return zorvix::RunRenderProgram(argc, argv);
     if (argc > 1) {
         const int status = zorvix::RunProgramOption(argv[1]);
         if (status >= 0)

@@ -1,16 +1,14 @@
-// The command line's picture at the default size is the window's view after
+// zorvix-render's picture at the default size is the window's view after
 // Start, pixel for pixel, for the same seed.
 #include <QTemporaryDir>
 
-#include "app/render_options.h"
-#include "render/big_picture.h"
-#include "tests/app/zorvix_process.h"
+#include "tests/cli/render_process.h"
 #include "tests/ui/main_window_fixture.h"
 
 namespace zorvix {
 namespace {
 
-using testing_support::RunZorvix;
+using testing_support::RunRender;
 
 // The command line's generator, counting its draws so that the test knows
 // the window's picture is its first render's.
@@ -68,7 +66,7 @@ protected:
 
     QStringList Arguments(std::uint64_t seed) const
     {
-        return {QStringLiteral("render"), QStringLiteral("--mode"), QString::number(GetParam().mode),
+        return {QStringLiteral("--mode"), QString::number(GetParam().mode),
                 QStringLiteral("--seed"), QString::number(seed), QStringLiteral("view.png")};
     }
 };
@@ -77,7 +75,7 @@ TEST_P(WindowBesideCommand, SamePixelsAsTheViewAfterStart)
 {
     ASSERT_NO_FATAL_FAILURE(StartInMode());
     const QTemporaryDir dir;
-    const auto run = RunZorvix(Arguments(GetParam().seed), dir.path());
+    const auto run = RunRender(Arguments(GetParam().seed), dir.path());
     ASSERT_EQ(run.status, 0) << run.err.constData();
     const QImage picture(dir.filePath(QStringLiteral("view.png")));
     const QImage& view = form->PaintBox1->Surface();
@@ -94,12 +92,11 @@ class RandomModeBesideCommand : public WindowBesideCommand {};
 TEST_P(RandomModeBesideCommand, AnotherSeedDrawsOtherColours)
 {
     ASSERT_NO_FATAL_FAILURE(StartInMode());
-    const RenderCommand command = ParseRenderCommand(QStringList{QStringLiteral("zorvix")} + Arguments(0));
-    const ExplorationState s = RenderState(command.options);
-    ColouringState c = RenderColouring(s, GetParam().seed + 1);
-    QImage picture(400, 300, QImage::Format_RGB32);
-    ASSERT_EQ(RenderBigPicture(s, c, command.options.boxes, nullptr, picture), PictureOutcome::Done);
-    EXPECT_NE(picture, form->PaintBox1->Surface().convertToFormat(QImage::Format_RGB32));
+    const QTemporaryDir dir;
+    ASSERT_EQ(RunRender(Arguments(GetParam().seed + 1), dir.path()).status, 0);
+    const QImage picture(dir.filePath(QStringLiteral("view.png")));
+    EXPECT_NE(picture.convertToFormat(QImage::Format_RGB32),
+              form->PaintBox1->Surface().convertToFormat(QImage::Format_RGB32));
 }
 
 const Look Random1{"Random1", ModeRandom1, 20240613};

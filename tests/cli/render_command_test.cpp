@@ -9,19 +9,22 @@
 #include <QtEndian>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
-#include "app/render_command.h"
-#include "app/render_options.h"
+#include "cli/render_command.h"
+#include "cli/render_options.h"
 #include "render/surface.h"
-#include "tests/app/zorvix_process.h"
+#include "tests/cli/render_process.h"
 #include "ui/picture_file.h"
 
 namespace zorvix {
 namespace {
 
 using testing_support::Entries;
-using testing_support::RunZorvix;
+using testing_support::Program;
+using testing_support::RunRender;
 
 QStringList Args(const std::vector<const char*>& words)
 {
@@ -56,10 +59,10 @@ TEST_P(Refused, OneLineStatusTwoAndNoFile)
 {
     const QTemporaryDir dir;
     QFile(dir.filePath(QStringLiteral("plain.txt"))).open(QIODevice::WriteOnly);
-    const auto run = RunZorvix(QStringList{QStringLiteral("render")} + Args(GetParam().args), dir.path());
+    const auto run = RunRender(Args(GetParam().args), dir.path());
     EXPECT_FALSE(run.crashed);
     EXPECT_EQ(run.status, ExitBadInput);
-    EXPECT_TRUE(run.err.startsWith("zorvix render: ")) << run.err.constData();
+    EXPECT_TRUE(run.err.startsWith("zorvix-render: ")) << run.err.constData();
     EXPECT_TRUE(run.err.contains(GetParam().says)) << run.err.constData();
     EXPECT_EQ(run.err.count('\n'), 1) << run.err.constData();
     EXPECT_TRUE(run.err.endsWith('\n'));
@@ -76,8 +79,10 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"nmax_0", {"--nmax", "0", "v.png"}, "--nmax must be a whole number from 100 to 100000 (got '0')"},
         Refusal{"nmax_above", {"--nmax=100001", "v.png"}, "--nmax must be a whole number from 100 to 100000"},
         Refusal{"nmax_fraction", {"--nmax", "150.5", "v.png"}, "--nmax must be"},
-        Refusal{"size_0x10", {"--size", "0x10", "v.png"}, "--size must be WIDTHxHEIGHT, each from 1 to 16384"},
-        Refusal{"size_20000", {"--size", "20000x20000", "v.png"}, "(got '20000x20000')"},
+        Refusal{"size_0x10", {"--size", "0x10", "v.png"}, "--size must be WIDTHxHEIGHT, each from 1 to 1000000"},
+        Refusal{"size_beyond_a_million", {"--size", "1000001x2", "v.png"}, "(got '1000001x2')"},
+        Refusal{"bmp_of_4_gib", {"--size", "37838x37838", "v.bmp"}, "a BMP file holds less than 4 GiB, too little for 37838x37838"},
+        Refusal{"compression_10", {"--compression", "10", "v.png"}, "--compression must be a whole number from 0 to 9"},
         Refusal{"size_one_number", {"--size", "400", "v.png"}, "--size must be"},
         Refusal{"centre_one_number", {"--centre", "-0.75", "v.png"}, "--centre must be two numbers RE,IM"},
         Refusal{"centre_malformed", {"--centre", "0.5,1e", "v.png"}, "(got '0.5,1e')"},
@@ -104,21 +109,40 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"counts_over_the_picture", {"--counts", "./v.png", "v.png"}, "--counts must name another file"}),
     [](const auto& info) { return info.param.name; });
 
+// zorvix-render, `zorvix render` and `zorvix` all print the one text.
 TEST(RenderCommand, HelpAndVersion)
 {
     const QTemporaryDir dir;
-    for (const QStringList& args : {Args({"render", "--help"}), Args({"--help"})}) {
-        const auto run = RunZorvix(args, dir.path());
-        EXPECT_EQ(run.status, 0);
-        for (const char* part : {"NAME", "SYNOPSIS", "OPTIONS", "EXIT STATUS", "EXAMPLES", "--kind", "--centre",
-                                 "--half-width", "--half-height", "--nmax", "--z0", "--mode", "--rgb", "--spread",
-                                 "--seed", "--size", "--threads", "--counts", "--quiet", "--progress"})
-            EXPECT_TRUE(run.out.contains(part)) << part;
-        EXPECT_TRUE(run.err.isEmpty());
-    }
-    for (const QStringList& args : {Args({"render", "--version"}), Args({"--version"})})
-        EXPECT_EQ(RunZorvix(args, dir.path()).out, "Zorvix 4.0\n");
+    const auto help = RunRender(Args({"--help"}), dir.path());
+    EXPECT_EQ(help.status, 0);
+    for (const char* part : {"NAME", "SYNOPSIS", "OPTIONS", "EXIT STATUS", "EXAMPLES", "--kind", "--centre",
+                             "--half-width", "--half-height", "--nmax", "--z0", "--mode", "--rgb", "--spread", "--seed",
+                             "--size", "--threads", "--compression", "--counts", "--quiet", "--progress"})
+        EXPECT_TRUE(help.out.contains(part)) << part;
+    EXPECT_TRUE(help.err.isEmpty());
+    EXPECT_EQ(RunRender(Args({"--help"}), dir.path(), {}, Program::WindowRender).out, help.out);
+    EXPECT_EQ(RunRender(Args({"--help"}), dir.path(), {}, Program::Window).out, help.out);
+    EXPECT_EQ(RunRender(Args({"--version"}), dir.path()).out, "Zorvix 4.0\n");
+    EXPECT_EQ(RunRender(Args({"--version"}), dir.path(), {}, Program::WindowRender).out, "Zorvix 4.0\n");
+    EXPECT_EQ(RunRender(Args({"--version"}), dir.path(), {}, Program::Window).out, "Zorvix 4.0\n");
     EXPECT_TRUE(Entries(dir.path()).isEmpty());
+}
+
+// `zorvix render` is zorvix-render: the same output, status and files.
+TEST(RenderCommand, TheWindowsProgramHandsItsArgumentsOn)
+{
+    const QTemporaryDir mine, theirs;
+    for (const QStringList& args : {Args({"--kind", "11", "v.png"}), Args({"--seed", "3", "--mode", "2", "--size",
+                                                                          "31x17", "--counts", "c.bin", "v.ppm"})}) {
+        const auto direct = RunRender(args, mine.path());
+        const auto handed = RunRender(args, theirs.path(), {}, Program::WindowRender);
+        EXPECT_EQ(handed.status, direct.status);
+        EXPECT_EQ(handed.out, direct.out);
+        EXPECT_EQ(handed.err, direct.err);
+    }
+    EXPECT_EQ(Entries(theirs.path()), Entries(mine.path()));
+    for (const QString& name : Entries(mine.path()))
+        EXPECT_EQ(Contents(QDir(theirs.path()).filePath(name)), Contents(QDir(mine.path()).filePath(name)));
 }
 
 // Every type holds the same pixels; the BMP is byte for byte what the
@@ -126,13 +150,13 @@ TEST(RenderCommand, HelpAndVersion)
 TEST(RenderCommand, EveryTypeHoldsThePicture)
 {
     const QTemporaryDir dir;
-    const QStringList look = Args({"render", "--mode", "3", "--seed", "5", "--size", "97x61"});
+    const QStringList look = Args({"--mode", "3", "--seed", "5", "--size", "97x61"});
     for (const char* name : {"v.png", "v.bmp", "v.ppm"}) {
-        const auto run = RunZorvix(look + Args({name}), dir.path());
+        const auto run = RunRender(look + Args({name}), dir.path());
         ASSERT_EQ(run.status, 0) << name << run.err.constData();
         EXPECT_TRUE(run.err.isEmpty()) << "no progress bar without a terminal";
     }
-    const auto piped = RunZorvix(look + Args({"-"}), dir.path());
+    const auto piped = RunRender(look + Args({"-"}), dir.path());
     ASSERT_EQ(piped.status, 0);
     EXPECT_EQ(piped.out, Contents(dir.filePath(QStringLiteral("v.png"))));
     const QImage png(dir.filePath(QStringLiteral("v.png")));
@@ -156,18 +180,21 @@ TEST(RenderCommand, CountsFileHoldsEveryCountInPictureOrder)
     const QTemporaryDir dir;
     const QStringList options = Args({"--kind", "3", "--nmax", "500", "--z0", "0.1,-0.05", "--centre", "0.1,0.2",
                                       "--half-width", "1.2", "--half-height", "0.6", "--size", "123x45", "--mode", "9"});
-    const auto run = RunZorvix(Args({"render", "--counts", "c.bin"}) + options + Args({"p.ppm"}), dir.path());
+    const auto run = RunRender(Args({"--counts", "c.bin"}) + options + Args({"p.ppm"}), dir.path());
     ASSERT_EQ(run.status, 0) << run.err.constData();
     const QByteArray bytes = Contents(dir.filePath(QStringLiteral("c.bin")));
     ASSERT_EQ(bytes.size(), 123 * 45 * 4);
-    const RenderCommand parsed = ParseRenderCommand(Args({"zorvix"}) + options + Args({"p.ppm"}));
+    std::vector<std::string> words;
+    for (const QString& word : options + Args({"p.ppm"}))
+        words.push_back(word.toStdString());
+    const RenderCommand parsed = ParseRenderCommand(words);
     const ExplorationState s = RenderState(parsed.options);
+    const PictureView view = RenderView(parsed.options);
     ColouringState c = RenderColouring(s, 0);
     const QImage picture(dir.filePath(QStringLiteral("p.ppm")));
     for (int y = 0; y < 45; ++y)
         for (int x = 0; x < 123; ++x) {
-            const PlanePoint p = PixelToPoint(static_cast<Coord16>(x), static_cast<Coord16>(y), MainViewMapping(s));
-            const std::int32_t count = EscapeCount(s, p.re, p.im);
+            const std::int32_t count = EscapeCount(s, view.Cre(x), view.Cim(y));
             ASSERT_EQ(qFromLittleEndian<std::int32_t>(bytes.constData() + 4 * (y * 123 + x)), count) << x << "," << y;
             ASSERT_EQ(picture.pixel(x, y), ToQRgb(PixelColor(s, c, parsed.options.boxes, count))) << x << "," << y;
         }
@@ -230,8 +257,8 @@ TEST_P(Stopped, StatusMessageAndNoFile)
         ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write(before) == before.size());
     }
     QProcess process;
-    testing_support::StartZorvix(process,
-                                 Args({"render", "--progress", "--size", "4000x4000", "--nmax", "100000", "--threads",
+    testing_support::StartRender(process,
+                                 Args({"--progress", "--size", "4000x4000", "--nmax", "100000", "--threads",
                                        "2", "--counts", "c.bin", "v.png"}),
                                  dir.path());
     ASSERT_TRUE(WaitForReport(process, c.rowsDone)) << process.readAllStandardError().constData();
@@ -240,7 +267,7 @@ TEST_P(Stopped, StatusMessageAndNoFile)
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), c.status);
     const QByteArray err = process.readAllStandardError();
-    EXPECT_TRUE(err.endsWith(QByteArray("zorvix render: ") + c.says + '\n')) << err.constData();
+    EXPECT_TRUE(err.endsWith(QByteArray("zorvix-render: ") + c.says + '\n')) << err.constData();
     EXPECT_EQ(Entries(dir.path()), QStringList({QStringLiteral("c.bin"), QStringLiteral("v.png")}));
     for (const char* name : {"v.png", "c.bin"})
         EXPECT_EQ(Contents(dir.filePath(QString::fromLatin1(name))), before) << name;
@@ -259,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RenderCommand, FullDiskLeavesNoFile)
 {
     const QTemporaryDir dir;
-    const auto run = RunZorvix(Args({"render", "v.bmp"}), dir.path(), [](QProcess& p) {
+    const auto run = RunRender(Args({"v.bmp"}), dir.path(), [](QProcess& p) {
         p.setChildProcessModifier([] {
             std::signal(SIGXFSZ, SIG_IGN);  // a failed write, not a killed process
             const rlimit small{4096, 4096};
@@ -267,8 +294,49 @@ TEST(RenderCommand, FullDiskLeavesNoFile)
         });
     });
     EXPECT_EQ(run.status, ExitWriteFailed) << run.err.constData();
-    EXPECT_TRUE(run.err.startsWith("zorvix render: cannot write 'v.bmp'")) << run.err.constData();
+    EXPECT_TRUE(run.err.startsWith("zorvix-render: cannot write 'v.bmp': File too large")) << run.err.constData();
     EXPECT_TRUE(Entries(dir.path()).isEmpty());
+}
+
+// Peak resident kilobytes of zorvix-render with these arguments; -1 if it failed.
+long PeakKilobytes(const std::vector<const char*>& args, const QString& folder)
+{
+    std::vector<char*> argv{const_cast<char*>(ZORVIX_RENDER_BINARY)};
+    for (const char* a : args)
+        argv.push_back(const_cast<char*>(a));
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(QFile::encodeName(folder).constData()) == 0)
+            execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return usage.ru_maxrss;
+}
+
+// A picture 200000 rows high streams out in bands: it needs no more memory
+// than one 2000 rows high, and its PNG holds exactly the PPM's pixels.
+TEST(RenderCommand, ATallPictureStreamsInBoundedMemory)
+{
+    const QTemporaryDir dir;
+    const long tall = PeakKilobytes({"--size", "3x200000", "--threads", "2", "tall.png"}, dir.path());
+    const long shorter = PeakKilobytes({"--size", "3x2000", "--threads", "2", "short.png"}, dir.path());
+    ASSERT_GT(tall, 0);
+    ASSERT_GT(shorter, 0);
+    EXPECT_LT(tall, shorter + 4096) << "peak kB: " << tall << " for 200000 rows, " << shorter << " for 2000";
+    ASSERT_EQ(RunRender(Args({"--size", "3x200000", "tall.ppm"}), dir.path()).status, 0);
+    const QImage png = QImage(dir.filePath(QStringLiteral("tall.png"))).convertToFormat(QImage::Format_RGB888);
+    const QByteArray ppm = Contents(dir.filePath(QStringLiteral("tall.ppm")));
+    const QByteArray header = "P6\n3 200000\n255\n";
+    ASSERT_EQ(png.size(), QSize(3, 200000));
+    ASSERT_EQ(ppm.size(), header.size() + 3 * 3 * 200000);
+    for (int y = 0; y < png.height(); ++y)
+        ASSERT_EQ(QByteArray(reinterpret_cast<const char*>(png.constScanLine(y)), 9), ppm.mid(header.size() + 9 * y, 9))
+            << "row " << y;
 }
 
 }  // namespace

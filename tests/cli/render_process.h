@@ -1,10 +1,11 @@
 #pragma once
-// The real zorvix binary run as a subprocess, as a user would run it: with
-// no display and no Qt platform named in its environment.
+// The real programs run as subprocesses, as a user would run them: with no
+// display and no Qt platform named in their environment.
 
 #include <QDir>
 #include <QProcess>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 
 namespace zorvix::testing_support {
@@ -24,20 +25,30 @@ inline QProcessEnvironment WithoutDisplay()
     return env;
 }
 
-inline void StartZorvix(QProcess& process, const QStringList& arguments, const QString& folder)
+// zorvix-render; the window's program with `render` first for the same
+// command; or the window's program with the arguments as they are.
+enum class Program : std::uint8_t { Render, WindowRender, Window };
+
+inline void StartRender(QProcess& process, const QStringList& arguments, const QString& folder,
+                        Program program = Program::Render)
 {
     process.setProcessEnvironment(WithoutDisplay());
     process.setWorkingDirectory(folder);
-    process.start(QStringLiteral(ZORVIX_BINARY), arguments);
+    if (program == Program::Render)
+        process.start(QStringLiteral(ZORVIX_RENDER_BINARY), arguments);
+    else if (program == Program::WindowRender)
+        process.start(QStringLiteral(ZORVIX_BINARY), QStringList{QStringLiteral("render")} + arguments);
+    else
+        process.start(QStringLiteral(ZORVIX_BINARY), arguments);
 }
 
-inline Finished RunZorvix(const QStringList& arguments, const QString& folder,
-                          const std::function<void(QProcess&)>& prepare = {})
+inline Finished RunRender(const QStringList& arguments, const QString& folder,
+                          const std::function<void(QProcess&)>& prepare = {}, Program program = Program::Render)
 {
     QProcess process;
     if (prepare)
         prepare(process);
-    StartZorvix(process, arguments, folder);
+    StartRender(process, arguments, folder, program);
     const bool finished = process.waitForFinished(120000);
     return {process.exitCode(), !finished || process.exitStatus() != QProcess::NormalExit,
             process.readAllStandardOutput(), process.readAllStandardError()};

@@ -4,9 +4,11 @@
 
 #include <array>
 #include <cmath>
+#include <string>
+#include <vector>
 
-#include "app/render_command.h"
-#include "app/render_options.h"
+#include "cli/render_command.h"
+#include "cli/render_options.h"
 #include "engine/fast_escape.h"
 #include "engine/formulas.h"
 #include "engine/worker_pool.h"
@@ -16,10 +18,7 @@ namespace {
 
 RenderCommand Parse(std::initializer_list<const char*> words)
 {
-    QStringList arguments{QStringLiteral("zorvix")};
-    for (const char* w : words)
-        arguments << QString::fromUtf8(w);
-    return ParseRenderCommand(arguments);
+    return ParseRenderCommand(std::vector<std::string>(words.begin(), words.end()));
 }
 
 TEST(RenderOptions, DefaultsAreTheWindowsAfterStart)
@@ -102,10 +101,12 @@ TEST(RenderOptions, TheLastOfARepeatedOptionCounts)
 
 TEST(RenderOptions, OutputsAndTheirTypes)
 {
-    EXPECT_EQ(Parse({"-"}).options.output, QStringLiteral("-"));
+    EXPECT_EQ(Parse({"-"}).options.output, "-");
     EXPECT_EQ(Parse({"A.BMP"}).options.type, PictureType::Bmp);
     EXPECT_EQ(Parse({"a.ppm"}).options.type, PictureType::Ppm);
-    EXPECT_EQ(Parse({"--size", "1X16384", "a.png"}).options.height, 16384);
+    EXPECT_EQ(Parse({"--size", "1X1000000", "a.png"}).options.height, 1000000);
+    EXPECT_EQ(Parse({"--compression", "0", "a.png"}).options.compression, 0);
+    EXPECT_EQ(Parse({"a.png"}).options.compression, DefaultPngCompression);
     EXPECT_EQ(Parse({"--help", "--kind", "99"}).action, RenderCommand::Action::Help);
     EXPECT_EQ(Parse({"--version"}).action, RenderCommand::Action::Version);
 }
@@ -117,9 +118,10 @@ TEST(ProgressLine, ShowsShareRowsAndTimes)
         {{150, 300, 10}, " 50% [###############...............] 150/300 rows, 0:10 elapsed, 0:10 left"},
         {{1, 3, 20}, " 33% [##########....................] 1/3 rows, 0:20 elapsed, 0:40 left"},
         {{16384, 16384, 3725}, "100% [##############################] 16384/16384 rows, 1:02:05 elapsed, 0:00 left"},
+        {{500000, 1000000, 36000}, " 50% [###############...............] 500000/1000000 rows, 10:00:00 elapsed, 10:00:00 left"},
     };
     for (const auto& [in, text] : cases)
-        EXPECT_EQ(ProgressText(static_cast<int>(in[0]), static_cast<int>(in[1]), in[2]), text);
+        EXPECT_EQ(ProgressText(static_cast<long long>(in[0]), static_cast<long long>(in[1]), in[2]), text);
 }
 
 }  // namespace

@@ -1,26 +1,33 @@
-#include "app/render_options.h"
+#include "cli/render_options.h"
 
 namespace zorvix {
 
-QString RenderHelpText()
+// The one text behind --help and both manual pages: section headings in
+// capitals at the margin, an option's name at four spaces, its description
+// from column 23.
+const char* RenderHelpText() noexcept
 {
-    return QStringLiteral(R"(NAME
-    zorvix render - draw one view of an escape-time set into a picture file
+    return R"(NAME
+    zorvix-render - draw one view of an escape-time set into a picture file
 
 SYNOPSIS
+    zorvix-render [OPTION]... OUTPUT
     zorvix render [OPTION]... OUTPUT
-    zorvix
-    zorvix --help | --version
+    zorvix-render --help | --version
 
 DESCRIPTION
     Draws the region of the plane the window's view shows, at any size up to
-    16384 x 16384, and writes it to OUTPUT. No window opens and no display is
-    needed. With no options it is the view right after Start; at 400x300 it is
-    the window's view pixel for pixel, for the same options and the same seed.
+    1000000 x 1000000, and writes it to OUTPUT. It needs no display and no
+    desktop libraries. With no options it is the view right after Start; at
+    400x300 it is the window's view pixel for pixel, for the same options and
+    the same seed. The picture is made in bands of rows and written as it is
+    made, so memory holds a few bands whatever the height. zorvix render is
+    the same command, run from the window's program.
 
-    OUTPUT's suffix chooses the type: .png, .bmp (24-bit) or .ppm (binary P6);
-    - writes PNG to standard output. A file appears only once it is whole.
-    Without arguments, zorvix starts the window.
+    OUTPUT's suffix chooses the type: .png, .bmp (24-bit, less than 4 GiB) or
+    .ppm (binary P6); - writes PNG to standard output. A file appears only
+    once it is whole, and before a .ppm, .bmp or counts file is begun the
+    disk is checked for room for it.
 
 OPTIONS
     --kind K           formula, 2 to 10 (default 2):
@@ -40,10 +47,12 @@ OPTIONS
     --spread S         the colour spread of Colors, 1 to 1000 (default 340)
     --seed N           the random draws of modes 2, 3, 4 and 12: the same seed
                        gives the same picture (default: from the clock)
-    --size WxH         picture size in pixels, each side 1 to 16384
+    --size WxH         picture size in pixels, each side 1 to 1000000
                        (default 400x300)
     --threads N        worker threads counting beside the main thread,
                        0 to 256 (default: one per core)
+    --compression N    PNG compression, 0 (none) to 9 (smallest, slowest)
+                       (default 6)
     --counts FILE      also write the escape counts: W x H little-endian
                        32-bit integers, rows from the top, each from the left
     -q, --quiet        no progress bar (it is shown only on a terminal)
@@ -59,12 +68,12 @@ EXIT STATUS
     is left as it was.
 
 EXAMPLES
-    zorvix render view.png
-    zorvix render --size 3840x2160 --nmax 10000 poster.png
-    zorvix render --kind 3 --mode 2 --seed 7 --size 640x480 cubic.bmp
-    zorvix render --centre -0.7436438870,0.1318259042 --half-width 0.0002 \
+    zorvix-render view.png
+    zorvix-render --size 3840x2160 --nmax 10000 poster.png
+    zorvix-render --kind 3 --mode 2 --seed 7 --size 640x480 cubic.bmp
+    zorvix-render --centre -0.7436438870,0.1318259042 --half-width 0.0002 \
         --nmax 5000 --size 1920x1080 --counts deep.counts deep.png
-)");
+)";
 }
 
 }  // namespace zorvix

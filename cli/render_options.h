@@ -1,15 +1,16 @@
 #pragma once
-// The options of `zorvix render`: what to draw, how large, and where to.
+// The options of zorvix-render: what to draw, how large, and where to.
 
-#include <QString>
-#include <QStringList>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "colouring/colouring_state.h"
 #include "colouring/pixel_color.h"
 #include "engine/escape.h"
-#include "render/picture_output.h"
+#include "picture/picture_view.h"
+#include "picture/picture_writers.h"
 
 namespace zorvix {
 
@@ -25,12 +26,13 @@ struct RenderOptions {
     PaletteSwitches boxes{};
     std::int32_t spread = 340;
     std::optional<std::uint64_t> seed;  // from the clock when unset, as in the window
-    int width = 400;
-    int height = 300;
+    std::int32_t width = 400;
+    std::int32_t height = 300;
     unsigned threads = 0;  // worker threads besides the main one
-    QString output;        // "-" is standard output
+    int compression = DefaultPngCompression;
+    std::string output;  // "-" is standard output
     PictureType type = PictureType::Png;
-    QString counts;  // empty: no counts file
+    std::string counts;  // empty: no counts file
     bool quiet = false;
     bool progress = false;  // reports even when standard error is no terminal
 };
@@ -39,22 +41,25 @@ struct RenderCommand {
     enum class Action : std::uint8_t { Render, Help, Version, BadInput };
     Action action = Action::BadInput;
     RenderOptions options{};
-    QString error{};  // one line naming the option and what it allows
+    std::string error{};  // one line naming the option and what it allows
 };
 
-// `arguments` as the program got them, the program's name first and the word
-// "render" already taken out.
-[[nodiscard]] RenderCommand ParseRenderCommand(const QStringList& arguments);
+// The arguments after the program's name.
+[[nodiscard]] RenderCommand ParseRenderCommand(const std::vector<std::string>& arguments);
 
-// The exploration state the options describe, with the view rectangle set to
-// the picture's size and the window derived from it.
+// The exploration state the options describe, with the window's own view
+// rectangle; the picture's size is in RenderView.
 [[nodiscard]] ExplorationState RenderState(const RenderOptions& options) noexcept;
+[[nodiscard]] PictureView RenderView(const RenderOptions& options) noexcept;
 
 // The colour tables, with the shuffles and factors drawn from `seed` exactly
 // as one main render draws them.
 [[nodiscard]] ColouringState RenderColouring(const ExplorationState& s, std::uint64_t seed);
 
-[[nodiscard]] QString RenderHelpText();
-[[nodiscard]] QString VersionText();
+[[nodiscard]] const char* RenderHelpText() noexcept;
+[[nodiscard]] std::string VersionText();
+
+// How the program names itself at the start of a complaint.
+inline constexpr const char* ProgramName = "zorvix-render";
 
 }  // namespace zorvix

@@ -1,0 +1,213 @@
+#include "cli/render_command.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+
+#include "cli/render_options.h"
+#include "cli/stop_signals.h"
+#include "colouring/random_source.h"
+#include "picture/picture_render.h"
+
+namespace zorvix {
+namespace {
+
+static_assert(ExitInterrupted == StatusForSignal(SIGINT) && ExitTerminated == StatusForSignal(SIGTERM));
+
+int Fail(const std::string& text, int status)
+{
+    std::fprintf(stderr, "%s: %s\n", ProgramName, text.c_str());
+    return status;
+}
+
+std::string Clock(double seconds)
+{
+    const long long s = std::llround(std::max(0.0, seconds));
+    char text[32];
+    if (s >= 3600)
+        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
+    else
+        std::snprintf(text, sizeof text, "%lld:%02lld", s / 60, s % 60);
+    return text;
+}
+
+// At most ten times a second: on a terminal one line redrawn in place,
+// elsewhere (with --progress) a line per report.
+class ProgressBar {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    ProgressBar(bool shown, bool terminal, long long rows) : m_shown(shown), m_terminal(terminal), m_rows(rows) {}
+
+    void Update(long long rowsDone)
+    {
+        const Clock::time_point now = Clock::now();
+        if (!m_shown || (rowsDone < m_rows && m_reported && now - m_last < std::chrono::milliseconds(100)))
+            return;
+        m_reported = true;
+        m_last = now;
+        const std::string line = ProgressText(rowsDone, m_rows, std::chrono::duration<double>(now - m_start).count());
+        std::fprintf(stderr, m_terminal ? "\r%s" : "%s\n", line.c_str());
+        std::fflush(stderr);
+    }
+
+    void End() const
+    {
+        if (m_shown && m_terminal && m_reported)
+            std::fputs("\n", stderr);
+    }
+
+private:
+    bool m_shown;
+    bool m_terminal;
+    long long m_rows;
+    bool m_reported = false;
+    Clock::time_point m_start = Clock::now();
+    Clock::time_point m_last{};
+};
+
+// The picture's file and writer, and the counts' if asked for.
+struct Outputs {
+    std::optional<OutputFile> picture;
+    std::optional<OutputFile> counts;
+    std::unique_ptr<BandWriter> pictureWriter;
+    std::unique_ptr<BandWriter> countsWriter;
+    const OutputFile* failed = nullptr;
+
+    // Both files, not yet under their names.
+    bool Open(const RenderOptions& o, std::string* error)
+    {
+        picture = OutputFile::Create(o.output, error);
+        if (!picture || (!o.counts.empty() && !(counts = OutputFile::Create(o.counts, error))))
+            return false;
+        pictureWriter = PictureWriter(o.type, *picture, o.width, o.height, o.compression);
+        if (counts)
+            countsWriter = CountsWriter(*counts);
+        return true;
+    }
+
+    // Room for both where it can be known, and their headers written.
+    bool Begin(const RenderOptions& o, std::string* error)
+    {
+        const auto bytes = PictureBytes(o.type, o.width, o.height);
+        if ((bytes && !picture->HasRoomFor(*bytes, error))
+            || (counts && !counts->HasRoomFor(CountsBytes(o.width, o.height), error)))
+            return false;
+        if (!Check(pictureWriter->Begin(), *picture) || (countsWriter && !Check(countsWriter->Begin(), *counts)))
+            return Problem(error);
+        return true;
+    }
+
+    bool Band(const PictureBand& band)
+    {
+        return Check(pictureWriter->Band(band), *picture) && (!countsWriter || Check(countsWriter->Band(band), *counts));
+    }
+
+    // Both files are whole before either replaces its target, so only the
+    // very last step, putting the counts in place, can fail after the
+    // picture is in.
+    bool Finish(std::string* error)
+    {
+        if (!Check(pictureWriter->End(), *picture) || (countsWriter && !Check(countsWriter->End(), *counts)))
+            return Problem(error);
+        return picture->Commit(error) && (!counts || counts->Commit(error));
+    }
+
+    bool Check(bool written, const OutputFile& file)
+    {
+        if (!written)
+            failed = &file;
+        return written;
+    }
+
+    bool Problem(std::string* error) const
+    {
+        *error = failed->Failure();
+        return false;
+    }
+};
+
+PictureOutcome Draw(const RenderOptions& o, Outputs& outputs, const std::atomic<bool>& stop)
+{
+    const ExplorationState s = RenderState(o);
+    ColouringState c = RenderColouring(s, o.seed.value_or(ClockSeed()));
+    const PictureView view = PictureViewOf(s, o.width, o.height);
+    WorkerPool pool(o.threads);
+    const bool terminal = isatty(STDERR_FILENO) == 1;
+    ProgressBar bar(o.progress || (!o.quiet && terminal), terminal, o.height);
+    PictureHooks hooks;
+    hooks.stop = &stop;
+    hooks.band = [&outputs](const PictureBand& band) { return outputs.Band(band); };
+    hooks.progress = [&bar](std::int32_t rowsDone) { bar.Update(rowsDone); };
+    bar.Update(0);
+    const PictureOutcome outcome =
+        RenderPictureRows(view, s, c, o.boxes, &pool, 0, o.height, hooks);
+    bar.End();
+    return outcome;
+}
+
+int Stopped(const StopSignals& stopSignals)
+{
+    const int signal = stopSignals.Signal();
+    return Fail(signal == SIGTERM ? "terminated; nothing written" : "interrupted; nothing written",
+                StatusForSignal(signal));
+}
+
+int Render(const RenderOptions& o)
+{
+    // Before any thread or file exists, so that every thread sees the stop
+    // and no file can stay behind.
+    const StopSignals stopSignals;
+    Outputs outputs;
+    std::string error;
+    if (!outputs.Open(o, &error))
+        return Fail(error, ExitBadInput);
+    if (!outputs.Begin(o, &error))
+        return Fail(error, ExitWriteFailed);
+    const PictureOutcome outcome = Draw(o, outputs, stopSignals.Flag());
+    if (stopSignals.Stopped())
+        return Stopped(stopSignals);
+    if (outcome == PictureOutcome::Refused)
+        return Fail(outputs.failed->Failure(), ExitWriteFailed);
+    if (!outputs.Finish(&error))
+        return stopSignals.Stopped() ? Stopped(stopSignals) : Fail(error, ExitWriteFailed);
+    return ExitWritten;
+}
+
+}  // namespace
+
+std::string ProgressText(long long rowsDone, long long rows, double elapsedSeconds)
+{
+    constexpr int BarWidth = 30;
+    const double done = rows > 0 ? static_cast<double>(rowsDone) / static_cast<double>(rows) : 1.0;
+    const int filled = static_cast<int>(done * BarWidth);
+    const std::string left = rowsDone > 0 ? Clock(elapsedSeconds / done - elapsedSeconds) : std::string("?:??");
+    char text[200];
+    std::snprintf(text, sizeof text, "%3d%% [%s%s] %lld/%lld rows, %s elapsed, %s left",
+                  static_cast<int>(done * 100), std::string(static_cast<std::size_t>(filled), '#').c_str(),
+                  std::string(static_cast<std::size_t>(BarWidth - filled), '.').c_str(), rowsDone, rows,
+                  Clock(elapsedSeconds).c_str(), left.c_str());
+    return text;
+}
+
+int RunRenderCommand(const std::vector<std::string>& arguments)
+{
+    const RenderCommand command = ParseRenderCommand(arguments);
+    switch (command.action) {
+    case RenderCommand::Action::Help:
+        std::printf("%s\n", RenderHelpText());
+        return ExitWritten;
+    case RenderCommand::Action::Version:
+        std::printf("%s\n", VersionText().c_str());
+        return ExitWritten;
+    case RenderCommand::Action::BadInput:
+        std::fprintf(stderr, "%s\n", command.error.c_str());
+        return ExitBadInput;
+    default:
+        return Render(command.options);
+    }
+}
+
+}  // namespace zorvix

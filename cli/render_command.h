@@ -1,0 +1,23 @@
+#pragma once
+// zorvix-render: one picture of a view written to a file, with no window,
+// no display and no desktop libraries.
+
+#include <string>
+#include <vector>
+
+namespace zorvix {
+
+inline constexpr int ExitWritten = 0;
+inline constexpr int ExitWriteFailed = 1;
+inline constexpr int ExitBadInput = 2;      // nothing written
+inline constexpr int ExitInterrupted = 130;  // SIGINT (Ctrl+C); nothing written
+inline constexpr int ExitTerminated = 143;   // SIGTERM; nothing written
+
+// The arguments after the program's name; the exit status.
+[[nodiscard]] int RunRenderCommand(const std::vector<std::string>& arguments);
+
+// The progress line: percentage, a bar, rows done, time elapsed and the
+// estimate of the time left.
+[[nodiscard]] std::string ProgressText(long long rowsDone, long long rows, double elapsedSeconds);
+
+}  // namespace zorvix

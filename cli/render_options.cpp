@@ -1,0 +1,349 @@
+#include "cli/render_options.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <filesystem>
+
+#include "colouring/shuffles.h"
+#include "engine/formulas.h"
+#include "engine/worker_pool.h"
+
+#ifndef ZORVIX_VERSION
+#define ZORVIX_VERSION "4.0"
+#endif
+
+namespace zorvix {
+namespace {
+
+// Reals are read exactly into the extended format, in the C notation
+// whatever the locale: from_chars rounds correctly and knows no locale.
+std::optional<Extended> ParseReal(const std::string& text)
+{
+    const char* end = text.data() + text.size();
+    Extended value = 0;
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc{} || ptr != end || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+template <typename T>
+std::optional<T> ParseWhole(const std::string& text, T min, T max)
+{
+    const char* end = text.data() + text.size();
+    T value{};
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc{} || ptr != end || value < min || value > max)
+        return std::nullopt;
+    return value;
+}
+
+std::vector<std::string> Split(const std::string& text, char separator)
+{
+    std::vector<std::string> parts(1);
+    for (const char ch : text)
+        if (ch == separator)
+            parts.emplace_back();
+        else
+            parts.back() += ch;
+    return parts;
+}
+
+std::optional<PlanePoint> ParsePoint(const std::string& text)
+{
+    const std::vector<std::string> parts = Split(text, ',');
+    if (parts.size() != 2)
+        return std::nullopt;
+    const auto re = ParseReal(parts[0]);
+    const auto im = ParseReal(parts[1]);
+    if (!re || !im)
+        return std::nullopt;
+    return PlanePoint{*re, *im};
+}
+
+std::optional<Extended> ParseHalf(const std::string& text)
+{
+    const auto half = ParseReal(text);
+    return half && *half > 0 ? half : std::nullopt;
+}
+
+std::optional<PaletteSwitches> ParseBoxes(const std::string& text)
+{
+    const std::vector<std::string> parts = Split(text, ',');
+    if (parts.size() != 3)
+        return std::nullopt;
+    bool on[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        const auto bit = ParseWhole(parts[static_cast<std::size_t>(i)], 0, 1);
+        if (!bit)
+            return std::nullopt;
+        on[i] = *bit == 1;
+    }
+    return PaletteSwitches{on[0], on[1], on[2]};
+}
+
+// Standard output carries the picture, if anything.
+std::optional<std::string> ParseFileName(const std::string& text)
+{
+    return text.empty() || text == "-" ? std::nullopt : std::optional(text);
+}
+
+bool ParseSize(const std::string& text, RenderOptions& o)
+{
+    std::string lower = text;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](char ch) { return ch == 'X' ? 'x' : ch; });
+    const std::vector<std::string> parts = Split(lower, 'x');
+    if (parts.size() != 2)
+        return false;
+    const auto w = ParseWhole(parts[0], 1, MaxPictureSide);
+    const auto h = ParseWhole(parts[1], 1, MaxPictureSide);
+    if (!w || !h)
+        return false;
+    o.width = *w;
+    o.height = *h;
+    return true;
+}
+
+// Stores a parsed value; false when there is none.
+template <typename T, typename U>
+bool Store(const std::optional<T>& parsed, U& field)
+{
+    if (!parsed)
+        return false;
+    field = static_cast<U>(*parsed);
+    return true;
+}
+
+struct Rule {
+    const char* name;
+    const char* allowed;  // completes "--name must be ..."
+    std::function<bool(const std::string&, RenderOptions&)> apply;
+};
+
+const std::vector<Rule>& ValueRules()
+{
+    using O = RenderOptions;
+    using S = std::string;
+    static const std::vector<Rule> rules = {
+        {"kind", "a whole number from 2 to 10", [](const S& v, O& o) { return Store(ParseWhole(v, 2, 10), o.kind); }},
+        {"centre", "two numbers RE,IM such as -0.75,0",
+         [](const S& v, O& o) { return Store(ParsePoint(v), o.centre); }},
+        {"half-width", "a positive number such as 1.5",
+         [](const S& v, O& o) { return Store(ParseHalf(v), o.halfWidth); }},
+        {"half-height", "a positive number such as 1.5",
+         [](const S& v, O& o) { return Store(ParseHalf(v), o.halfHeight); }},
+        {"nmax", "a whole number from 100 to 100000",
+         [](const S& v, O& o) { return Store(ParseWhole(v, 100, 100000), o.nmax); }},
+        {"z0", "two numbers RE,IM such as 0.25,-0.1", [](const S& v, O& o) { return Store(ParsePoint(v), o.z0); }},
+        {"mode", "a whole number from 1 to 13", [](const S& v, O& o) { return Store(ParseWhole(v, 1, 13), o.mode); }},
+        {"rgb", "three switches R,G,B, each 0 or 1, such as 1,1,0",
+         [](const S& v, O& o) { return Store(ParseBoxes(v), o.boxes); }},
+        {"spread", "a whole number from 1 to 1000",
+         [](const S& v, O& o) { return Store(ParseWhole(v, 1, 1000), o.spread); }},
+        {"seed", "a whole number from 0 to 18446744073709551615",
+         [](const S& v, O& o) { return Store(ParseWhole<std::uint64_t>(v, 0, UINT64_MAX), o.seed); }},
+        {"size", "WIDTHxHEIGHT, each from 1 to 1000000, such as 1920x1080", ParseSize},
+        {"threads", "a whole number from 0 to 256",
+         [](const S& v, O& o) { return Store(ParseWhole(v, 0u, 256u), o.threads); }},
+        {"compression", "a whole number from 0 to 9",
+         [](const S& v, O& o) { return Store(ParseWhole(v, 0, 9), o.compression); }},
+        {"counts", "a file name", [](const S& v, O& o) { return Store(ParseFileName(v), o.counts); }},
+    };
+    return rules;
+}
+
+const Rule* FindRule(const std::string& name)
+{
+    for (const Rule& rule : ValueRules())
+        if (name == rule.name)
+            return &rule;
+    return nullptr;
+}
+
+// What the command line holds, before any value is checked.
+struct Words {
+    std::vector<std::pair<const Rule*, std::string>> values;  // in the order given
+    std::vector<std::string> positional;
+    bool help = false, version = false, quiet = false, progress = false;
+};
+
+// A switch's name; false for an unknown one.
+bool SetSwitch(const std::string& name, Words& w)
+{
+    bool* flag = name == "h" || name == "help" ? &w.help
+                 : name == "version"           ? &w.version
+                 : name == "q" || name == "quiet" ? &w.quiet
+                 : name == "progress"          ? &w.progress
+                                               : nullptr;
+    if (flag != nullptr)
+        *flag = true;
+    return flag != nullptr;
+}
+
+// One --long option, its value taken from after '=' or from the next word.
+std::optional<std::string> ReadLong(const std::vector<std::string>& args, std::size_t& i, Words& w)
+{
+    const std::string word = args[i].substr(2);
+    const std::size_t equals = word.find('=');
+    const std::string name = word.substr(0, equals);
+    if (const Rule* rule = FindRule(name)) {
+        if (equals != std::string::npos)
+            w.values.emplace_back(rule, word.substr(equals + 1));
+        else if (i + 1 < args.size())
+            w.values.emplace_back(rule, args[++i]);
+        else
+            return "Missing value after '--" + name + "'.";
+        return std::nullopt;
+    }
+    if (equals == std::string::npos && SetSwitch(name, w))
+        return std::nullopt;
+    return equals == std::string::npos || !SetSwitch(name, w) ? "Unknown option '" + name + "'."
+                                                              : "Unexpected value after '--" + name + "'.";
+}
+
+// -q, -h, or both as one word.
+std::optional<std::string> ReadShort(const std::string& word, Words& w)
+{
+    for (std::size_t k = 1; k < word.size(); ++k)
+        if (!SetSwitch(std::string(1, word[k]), w) || (word[k] != 'q' && word[k] != 'h'))
+            return "Unknown option '" + std::string(1, word[k]) + "'.";
+    return std::nullopt;
+}
+
+std::optional<std::string> ReadWords(const std::vector<std::string>& args, Words& w)
+{
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& word = args[i];
+        std::optional<std::string> problem;
+        if (optionsEnded || word == "-" || word.empty() || word[0] != '-')
+            w.positional.push_back(word);
+        else if (word == "--")
+            optionsEnded = true;
+        else if (word.starts_with("--"))
+            problem = ReadLong(args, i, w);
+        else
+            problem = ReadShort(word, w);
+        if (problem)
+            return problem;
+    }
+    return std::nullopt;
+}
+
+// The view's window must stay finite: huge centres or half-widths would
+// make its corner or steps overflow.
+bool WindowIsFinite(const RenderOptions& o) noexcept
+{
+    const PictureView v = RenderView(o);
+    return std::isfinite(v.xmin) && std::isfinite(v.ymin) && std::isfinite(v.stepX) && std::isfinite(v.stepY);
+}
+
+bool SameFile(const std::string& a, const std::string& b)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path pa = fs::weakly_canonical(fs::absolute(a, error), error);
+    const fs::path pb = fs::weakly_canonical(fs::absolute(b, error), error);
+    return error ? a == b : pa == pb;
+}
+
+std::optional<std::string> CheckOutput(const std::vector<std::string>& positional, RenderOptions& o)
+{
+    if (positional.size() != 1)
+        return std::string("give exactly one OUTPUT file; see zorvix-render --help");
+    o.output = positional.front();
+    if (o.output == "-")
+        return std::nullopt;  // PNG on standard output
+    const auto type = PictureTypeFor(o.output);
+    if (!type)
+        return "OUTPUT must end in .png, .bmp or .ppm, or be - for PNG on standard output (got '" + o.output + "')";
+    o.type = *type;
+    if (!o.counts.empty() && SameFile(o.counts, o.output))
+        return "--counts must name another file than OUTPUT (got '" + o.counts + "')";
+    if (o.type == PictureType::Bmp && !FitsBmp(o.width, o.height))
+        return "a BMP file holds less than 4 GiB, too little for " + std::to_string(o.width) + "x"
+               + std::to_string(o.height) + "; write .png or .ppm instead";
+    return std::nullopt;
+}
+
+std::optional<std::string> ApplyValues(const Words& w, RenderOptions& o)
+{
+    for (const auto& [rule, value] : w.values)  // the last one given wins
+        if (!rule->apply(value, o))
+            return "--" + std::string(rule->name) + " must be " + rule->allowed + " (got '" + value + "')";
+    if (!WindowIsFinite(o))
+        return std::string("--centre, --half-width and --half-height put the view beyond the range of numbers");
+    return std::nullopt;
+}
+
+RenderCommand BadInput(const std::string& text)
+{
+    return {RenderCommand::Action::BadInput, {}, std::string(ProgramName) + ": " + text};
+}
+
+}  // namespace
+
+RenderCommand ParseRenderCommand(const std::vector<std::string>& arguments)
+{
+    Words words;
+    if (auto problem = ReadWords(arguments, words))
+        return BadInput(*problem + " See zorvix-render --help.");
+    if (words.help)
+        return {RenderCommand::Action::Help};
+    if (words.version)
+        return {RenderCommand::Action::Version};
+    RenderCommand command{RenderCommand::Action::Render};
+    command.options.threads = WorkerPool::DefaultThreads();
+    command.options.quiet = words.quiet;
+    command.options.progress = words.progress;
+    if (words.quiet && words.progress)
+        return BadInput("give --quiet or --progress, not both");
+    if (auto problem = ApplyValues(words, command.options))
+        return BadInput(*problem);
+    if (auto problem = CheckOutput(words.positional, command.options))
+        return BadInput(*problem);
+    return command;
+}
+
+ExplorationState RenderState(const RenderOptions& o) noexcept
+{
+    ExplorationState s;
+    ResetToDefaults(s);
+    SelectFractalKind(s, o.kind);
+    s.Pxc = o.centre ? o.centre->re : DefaultCentre(o.kind);
+    s.Pyc = o.centre ? o.centre->im : 0;
+    s.dP = o.halfWidth;
+    s.dPy = o.halfHeight.value_or(o.halfWidth);
+    s.Xo = o.z0.re;
+    s.Yo = o.z0.im;
+    s.Nmax = o.nmax;
+    s.ColorMode = o.mode;
+    s.ColorSpread = o.spread;
+    ComputeMainWindow(s);
+    return s;
+}
+
+PictureView RenderView(const RenderOptions& o) noexcept
+{
+    return PictureViewOf(RenderState(o), o.width, o.height);
+}
+
+ColouringState RenderColouring(const ExplorationState& s, std::uint64_t seed)
+{
+    ColouringState c;
+    FillColorTables(c);
+    EngineRandom random(seed);
+    DrawShuffles(s, c, random);
+    DrawRandomFactors(c, random);
+    return c;
+}
+
+std::string VersionText()
+{
+    return "Zorvix " ZORVIX_VERSION;
+}
+
+}  // namespace zorvix

@@ -1,0 +1,206 @@
+#include "picture/picture_writers.h"
+
+#include <algorithm>
+#include <cctype>
+#include <limits>
+#include <vector>
+
+#include "picture/png_stream.h"
+
+namespace zorvix {
+namespace {
+
+constexpr std::uint32_t BmpHeaderBytes = 14 + 40;
+constexpr std::uint32_t BmpPixelsPerMetre = 3780;  // 96 dpi, as the gallery file
+
+std::uint64_t BmpRowBytes(std::int64_t width) noexcept
+{
+    return (3 * static_cast<std::uint64_t>(width) + 3) / 4 * 4;
+}
+
+void PutLittle16(std::uint8_t* at, std::uint16_t v) noexcept
+{
+    at[0] = static_cast<std::uint8_t>(v);
+    at[1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+void PutLittle32(std::uint8_t* at, std::uint32_t v) noexcept
+{
+    for (int i = 0; i < 4; ++i)
+        at[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+std::string PpmHeader(std::int64_t width, std::int64_t height)
+{
+    return "P6\n" + std::to_string(width) + ' ' + std::to_string(height) + "\n255\n";
+}
+
+class PpmWriter final : public BandWriter {
+public:
+    PpmWriter(OutputFile& file, std::int32_t width, std::int32_t height) : m_file(file), m_w(width), m_h(height) {}
+    bool Begin() override
+    {
+        const std::string header = PpmHeader(m_w, m_h);
+        return m_file.Write(header.data(), header.size());
+    }
+    bool Band(const PictureBand& band) override { return m_file.Write(band.rgb.data(), band.rgb.size()); }
+    bool End() override { return true; }
+
+private:
+    OutputFile& m_file;
+    std::int32_t m_w, m_h;
+};
+
+// The gallery file's layout: 14 + 40 header bytes, 96 dpi, rows bottom-up as
+// blue, green, red, each padded with zeros to 4 bytes, no colour table.
+class BmpWriter final : public BandWriter {
+public:
+    BmpWriter(OutputFile& file, std::int32_t width, std::int32_t height) : m_file(file), m_w(width), m_h(height) {}
+
+    bool Begin() override
+    {
+        const auto imageBytes = static_cast<std::uint32_t>(BmpRowBytes(m_w) * static_cast<std::uint64_t>(m_h));
+        std::uint8_t h[BmpHeaderBytes] = {'B', 'M'};
+        PutLittle32(h + 2, BmpHeaderBytes + imageBytes);
+        PutLittle32(h + 10, BmpHeaderBytes);  // pixels follow the headers; reserved words stay 0
+        std::uint8_t* info = h + 14;
+        PutLittle32(info, 40);
+        PutLittle32(info + 4, static_cast<std::uint32_t>(m_w));
+        PutLittle32(info + 8, static_cast<std::uint32_t>(m_h));  // positive: rows bottom-up
+        PutLittle16(info + 12, 1);                                // planes
+        PutLittle16(info + 14, 24);                               // bits per pixel; BI_RGB stays 0
+        PutLittle32(info + 20, imageBytes);
+        PutLittle32(info + 24, BmpPixelsPerMetre);
+        PutLittle32(info + 28, BmpPixelsPerMetre);
+        return m_file.Write(h, sizeof h);
+    }
+
+    // The band's rows, bottom one first, go where the file keeps them.
+    bool Band(const PictureBand& band) override
+    {
+        const std::uint64_t rowBytes = BmpRowBytes(band.width);
+        m_rows.assign(rowBytes * static_cast<std::uint64_t>(band.rows), 0);
+        for (std::int32_t r = 0; r < band.rows; ++r) {
+            const std::uint8_t* rgb = band.rgb.data() + 3 * static_cast<std::size_t>(r) * band.width;
+            std::uint8_t* out = m_rows.data() + rowBytes * static_cast<std::uint64_t>(band.rows - 1 - r);
+            for (std::int32_t x = 0; x < band.width; ++x) {
+                out[3 * x] = rgb[3 * x + 2];
+                out[3 * x + 1] = rgb[3 * x + 1];
+                out[3 * x + 2] = rgb[3 * x];
+            }
+        }
+        const std::int64_t lowestRow = band.firstRow + band.rows - 1;
+        const std::uint64_t offset = BmpHeaderBytes + rowBytes * static_cast<std::uint64_t>(m_h - 1 - lowestRow);
+        return m_file.WriteAt(offset, m_rows.data(), m_rows.size());
+    }
+
+    bool End() override { return true; }
+
+private:
+    OutputFile& m_file;
+    std::int32_t m_w, m_h;
+    std::vector<std::uint8_t> m_rows;
+};
+
+class CountsFileWriter final : public BandWriter {
+public:
+    explicit CountsFileWriter(OutputFile& file) : m_file(file) {}
+    bool Begin() override { return true; }
+    bool Band(const PictureBand& band) override
+    {
+        m_bytes.resize(4 * band.counts.size());
+        for (std::size_t i = 0; i < band.counts.size(); ++i)
+            PutLittle32(m_bytes.data() + 4 * i, static_cast<std::uint32_t>(band.counts[i]));
+        return m_file.Write(m_bytes.data(), m_bytes.size());
+    }
+    bool End() override { return true; }
+
+private:
+    OutputFile& m_file;
+    std::vector<std::uint8_t> m_bytes;
+};
+
+class PngWriter final : public BandWriter {
+public:
+    PngWriter(OutputFile& file, std::int32_t width, std::int32_t height, int level)
+        : m_file(file), m_png(width, height, level)
+    {
+    }
+    bool Begin() override { return Flush(m_png.Begin()); }
+    bool Band(const PictureBand& band) override { return Flush(m_png.Rows(band.rgb, band.rows)); }
+    bool End() override { return Flush(m_png.End()); }
+
+private:
+    bool Flush(bool encoded)
+    {
+        const std::span<const std::uint8_t> bytes = m_png.Take();
+        return m_file.Write(bytes.data(), bytes.size()) && encoded;
+    }
+
+    OutputFile& m_file;
+    PngStream m_png;
+};
+
+}  // namespace
+
+std::optional<PictureType> PictureTypeFor(const std::string& fileName)
+{
+    const std::size_t dot = fileName.rfind('.');
+    if (dot == std::string::npos || fileName.find('/', dot) != std::string::npos)
+        return std::nullopt;
+    std::string suffix = fileName.substr(dot + 1);
+    std::transform(suffix.begin(), suffix.end(), suffix.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    if (suffix == "png")
+        return PictureType::Png;
+    if (suffix == "bmp")
+        return PictureType::Bmp;
+    if (suffix == "ppm")
+        return PictureType::Ppm;
+    return std::nullopt;
+}
+
+bool FitsBmp(std::int64_t width, std::int64_t height) noexcept
+{
+    return width > 0 && height > 0 && width <= std::numeric_limits<std::int32_t>::max()
+           && BmpRowBytes(width) * static_cast<std::uint64_t>(height)
+                  <= std::uint64_t{std::numeric_limits<std::uint32_t>::max()} - BmpHeaderBytes;
+}
+
+std::optional<std::uint64_t> PictureBytes(PictureType type, std::int64_t width, std::int64_t height) noexcept
+{
+    const auto h = static_cast<std::uint64_t>(height);
+    switch (type) {
+    case PictureType::Bmp:
+        return BmpHeaderBytes + BmpRowBytes(width) * h;
+    case PictureType::Ppm:
+        return PpmHeader(width, height).size() + 3 * static_cast<std::uint64_t>(width) * h;
+    default:
+        return std::nullopt;
+    }
+}
+
+std::uint64_t CountsBytes(std::int64_t width, std::int64_t height) noexcept
+{
+    return 4 * static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+}
+
+std::unique_ptr<BandWriter> PictureWriter(PictureType type, OutputFile& file, std::int32_t width,
+                                          std::int32_t height, int pngCompression)
+{
+    switch (type) {
+    case PictureType::Bmp:
+        return std::make_unique<BmpWriter>(file, width, height);
+    case PictureType::Ppm:
+        return std::make_unique<PpmWriter>(file, width, height);
+    default:
+        return std::make_unique<PngWriter>(file, width, height, pngCompression);
+    }
+}
+
+std::unique_ptr<BandWriter> CountsWriter(OutputFile& file)
+{
+    return std::make_unique<CountsFileWriter>(file);
+}
+
+}  // namespace zorvix

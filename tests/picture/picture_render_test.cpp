@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "colouring/shuffles.h"
+#include "engine/escape.h"
+#include "engine/formulas.h"
+#include "picture/picture_render.h"
+
+namespace zorvix {
+namespace {
+
+struct View {
+    std::string name;
+    std::uint8_t kind;
+    Extended Pxc, Pyc, dP, dPy;
+    std::int32_t width, height;
+};
+
+void PrintTo(const View& v, std::ostream* out)
+{
+    *out << v.name;
+}
+
+ExplorationState StateOf(const View& v)
+{
+    ExplorationState s;
+    ResetToDefaults(s);
+    SelectFractalKind(s, v.kind);
+    s.Pxc = v.Pxc;
+    s.Pyc = v.Pyc;
+    s.dP = v.dP;
+    s.dPy = v.dPy;
+    return s;
+}
+
+// The window's own mapping of a view rectangle W x H, in its 16-bit pixels.
+PixelMapping WindowMapping(ExplorationState s, std::int32_t width, std::int32_t height)
+{
+    s.ViewX0 = 0;
+    s.ViewX1 = static_cast<Coord16>(width);
+    s.ViewY0 = static_cast<Coord16>(height);
+    s.ViewY1 = 0;
+    ComputeMainWindow(s);
+    return MainViewMapping(s);
+}
+
+class PicturePoints : public testing::TestWithParam<View> {};
+
+// Wherever the window's 16-bit pixels reach, every cre and cim of a picture
+// is the window's mapping of the widened view, to the last bit: a count or
+// colour may only differ from the window's if these do.
+TEST_P(PicturePoints, AreTheWindowsMappingOfTheWidenedView)
+{
+    const View& v = GetParam();
+    const ExplorationState s = StateOf(v);
+    const PictureView picture = PictureViewOf(s, v.width, v.height);
+    const PixelMapping window = WindowMapping(s, v.width, v.height);
+    for (std::int32_t y = 0; y < v.height; ++y) {
+        const PlanePoint p = PixelToPoint(0, static_cast<Coord16>(y), window);
+        ASSERT_TRUE(SameBits(picture.Cim(y), p.im)) << "row " << y;
+    }
+    for (std::int32_t x = 0; x < v.width; ++x) {
+        const PlanePoint p = PixelToPoint(static_cast<Coord16>(x), 0, window);
+        ASSERT_TRUE(SameBits(picture.Cre(x), p.re)) << "column " << x;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Views, PicturePoints,
+    testing::Values(View{"default_400x300", 2, -0.75L, 0, 1.5L, 1.5L, 400, 300},
+                    View{"one_pixel", 2, -0.75L, 0, 1.5L, 1.5L, 1, 1},
+                    View{"a_row_lands_on_plus_zero", 3, 0, 0, 1, 1, 7, 4},
+                    View{"centre_on_minus_zero", 2, 0, -0.0L, 0.5L, 0.5L, 5, 6},
+                    View{"deep_and_narrow", 2, -0.743643887037158704752191506114774L,
+                         0.131825904205311970493132056385139L, 1e-15L, 3e-16L, 333, 77},
+                    View{"widest_in_16_bits", 10, -0.25L, 0, 1.5L, 1.5L, 65535, 3},
+                    View{"tallest_in_16_bits", 5, 0, 0, 1.5L, 2.5L, 2, 65535}),
+    [](const auto& info) { return info.param.name; });
+
+// Beyond 16 bits the positions are 32-bit in the same expressions: the
+// corners are the window's corners exactly and the points keep their order.
+TEST(PicturePoints, AMillionPixelsASideSpanTheView)
+{
+    const ExplorationState s = StateOf({"", 2, -0.75L, 0.25L, 1.5L, 1.25L, 0, 0});
+    const PictureView v = PictureViewOf(s, MaxPictureSide, MaxPictureSide);
+    EXPECT_TRUE(SameBits(v.Cre(0), s.Pxc - s.dP));
+    EXPECT_TRUE(SameBits(v.Cim(MaxPictureSide), s.Pyc - s.dPy));
+    EXPECT_EQ(v.Cim(0), (s.Pyc + s.dPy));
+    for (std::int32_t i = 1; i < MaxPictureSide; i += 997) {
+        ASSERT_LT(v.Cre(i - 1), v.Cre(i)) << i;
+        ASSERT_GT(v.Cim(i - 1), v.Cim(i)) << i;
+    }
+}
+
+struct BandRowsCase {
+    std::int32_t width, height, bandPixels, rows;
+};
+
+TEST(PictureBands, RowsPerBand)
+{
+    for (const BandRowsCase& c : {BandRowsCase{400, 300, 65536, 163}, BandRowsCase{16384, 16384, 65536, 4},
+                                  BandRowsCase{1000000, 5, 65536, 1}, BandRowsCase{10, 3, 65536, 3},
+                                  BandRowsCase{7, 9, 1, 1}})
+        EXPECT_EQ(BandRows(c.width, c.height, c.bandPixels), c.rows) << c.width << "x" << c.height;
+}
+
+struct Drawing {
+    std::string name;
+    View view;
+    Extended Xo, Yo;
+    std::int32_t Nmax;
+    std::uint8_t mode;
+    unsigned threads;
+    std::int32_t bandPixels;
+};
+
+void PrintTo(const Drawing& d, std::ostream* out)
+{
+    *out << d.name;
+}
+
+// What a render hands on: the bands in order, every count and every colour.
+struct Handed {
+    std::vector<std::int32_t> counts;
+    std::vector<std::uint8_t> rgb;
+    std::vector<std::int32_t> progress;
+    std::int32_t nextRow = 0;
+};
+
+PictureHooks Recording(Handed& h, std::int32_t bandPixels)
+{
+    PictureHooks hooks;
+    hooks.bandPixels = bandPixels;
+    hooks.band = [&h](const PictureBand& band) {
+        EXPECT_EQ(band.firstRow, h.nextRow);
+        EXPECT_EQ(band.counts.size(), static_cast<std::size_t>(band.rows) * static_cast<std::size_t>(band.width));
+        EXPECT_EQ(band.rgb.size(), 3 * band.counts.size());
+        h.counts.insert(h.counts.end(), band.counts.begin(), band.counts.end());
+        h.rgb.insert(h.rgb.end(), band.rgb.begin(), band.rgb.end());
+        h.nextRow += band.rows;
+        return true;
+    };
+    hooks.progress = [&h](std::int32_t rowsDone) { h.progress.push_back(rowsDone); };
+    return hooks;
+}
+
+ColouringState SeededColouring(const ExplorationState& s)
+{
+    ColouringState c;
+    FillColorTables(c);
+    EngineRandom random(7);
+    DrawShuffles(s, c, random);
+    DrawRandomFactors(c, random);
+    return c;
+}
+
+class PictureRender : public testing::TestWithParam<Drawing> {};
+
+// Every count is the plain kernel's at the picture's own point and every
+// pixel its colour, whatever the bands and the threads.
+TEST_P(PictureRender, CountsAndColoursAreThePlainKernels)
+{
+    const Drawing& d = GetParam();
+    ExplorationState s = StateOf(d.view);
+    s.Xo = d.Xo;
+    s.Yo = d.Yo;
+    s.Nmax = d.Nmax;
+    s.ColorMode = d.mode;
+    ColouringState c = SeededColouring(s);
+    const PictureView view = PictureViewOf(s, d.view.width, d.view.height);
+    WorkerPool pool(d.threads);
+    Handed handed;
+    ASSERT_EQ(RenderPictureRows(view, s, c, {true, false, true}, &pool, 0, view.height, Recording(handed, d.bandPixels)),
+              PictureOutcome::Done);
+    ASSERT_EQ(handed.nextRow, view.height);
+    ASSERT_EQ(handed.progress.back(), view.height);
+    for (std::int32_t y = 0; y < view.height; ++y)
+        for (std::int32_t x = 0; x < view.width; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(view.width) + x;
+            const std::int32_t count = EscapeCount(s, view.Cre(x), view.Cim(y));
+            ASSERT_EQ(handed.counts[i], count) << x << "," << y;
+            const Colour colour = PixelColor(s, c, {true, false, true}, count);
+            ASSERT_EQ(handed.rgb[3 * i], colour & 0xFF) << x << "," << y;
+            ASSERT_EQ(handed.rgb[3 * i + 1], (colour >> 8) & 0xFF) << x << "," << y;
+            ASSERT_EQ(handed.rgb[3 * i + 2], (colour >> 16) & 0xFF) << x << "," << y;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drawings, PictureRender,
+    testing::Values(
+        Drawing{"default_view_a_row_per_band", {"", 2, -0.75L, 0, 1.5L, 1.5L, 61, 47}, 0, 0, 100, 1, 2, 1},
+        Drawing{"cubic_off_zero_bands_of_seven_rows", {"", 3, 0, 0, 1.5L, 1.5L, 50, 33}, 0.1L, -0.2L, 300, 2, 0, 350},
+        Drawing{"sine_one_band_three_workers", {"", 10, -0.25L, 0, 1.5L, 1.5L, 40, 40}, 0, 0, 150, 12, 3, 1 << 16},
+        Drawing{"flattened_view_uneven_last_band", {"", 8, 0.5L, 0.1L, 1.2L, 0.4L, 37, 23}, 0, 0, 1000, 5, 2, 37 * 5}),
+    [](const auto& info) { return info.param.name; });
+
+// Stopping leaves the rest of the picture undone and hands on no band after
+// it; a band hook that fails ends the render the same way.
+TEST(PictureRender, StopsBetweenBandsBeforeTheFirstAndOnAFailedBand)
+{
+    const ExplorationState s = StateOf({"", 2, -0.75L, 0, 1.5L, 1.5L, 20, 10});
+    ColouringState c = SeededColouring(s);
+    const PictureView view = PictureViewOf(s, 20, 10);
+    for (std::int32_t stopAfter : {0, 1}) {
+        std::atomic<bool> stop{stopAfter == 0};
+        WorkerPool pool(2);  // joined before `stop` goes
+        Handed handed;
+        PictureHooks hooks = Recording(handed, 20);
+        hooks.stop = &stop;
+        hooks.progress = [&stop](std::int32_t) { stop = true; };
+        EXPECT_EQ(RenderPictureRows(view, s, c, {}, &pool, 0, 10, hooks), PictureOutcome::Stopped);
+        EXPECT_EQ(handed.nextRow, stopAfter) << "stopped after " << stopAfter << " bands";
+    }
+    WorkerPool pool(2);
+    int bands = 0;
+    PictureHooks failing;
+    failing.bandPixels = 20;
+    failing.band = [&bands](const PictureBand&) { return ++bands < 3; };
+    EXPECT_EQ(RenderPictureRows(view, s, c, {}, &pool, 0, 10, failing), PictureOutcome::Refused);
+    EXPECT_EQ(bands, 3);
+}
+
+}  // namespace
+}  // namespace zorvix

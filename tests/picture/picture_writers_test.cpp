@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <csignal>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+#include "picture/picture_writers.h"
+
+namespace zorvix {
+namespace {
+
+constexpr std::int32_t Width = 5;  // BMP rows of 15 bytes, padded to 16
+constexpr std::int32_t Height = 3;
+
+// Every pixel differs: red 10x+1, green 50y+2, blue 7x+11y+3.
+std::vector<std::uint8_t> SampleRgb()
+{
+    std::vector<std::uint8_t> rgb;
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x)
+            rgb.insert(rgb.end(), {static_cast<std::uint8_t>(10 * x + 1), static_cast<std::uint8_t>(50 * y + 2),
+                                   static_cast<std::uint8_t>(7 * x + 11 * y + 3)});
+    return rgb;
+}
+
+// The sample written through `writer` in bands of `bandRows` rows.
+bool WriteSample(BandWriter& writer, std::int32_t bandRows)
+{
+    const std::vector<std::uint8_t> rgb = SampleRgb();
+    std::vector<std::int32_t> counts(Width * Height);
+    for (std::size_t i = 0; i < counts.size(); ++i)
+        counts[i] = static_cast<std::int32_t>(1000 * i + 7);
+    if (!writer.Begin())
+        return false;
+    for (std::int32_t first = 0; first < Height; first += bandRows) {
+        const std::int32_t rows = std::min(bandRows, Height - first);
+        const std::size_t at = static_cast<std::size_t>(first) * Width;
+        const std::size_t n = static_cast<std::size_t>(rows) * Width;
+        if (!writer.Band({first, rows, Width, std::span(rgb).subspan(3 * at, 3 * n), std::span(counts).subspan(at, n)}))
+            return false;
+    }
+    return writer.End();
+}
+
+QByteArray Contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class Written : public testing::Test {
+protected:
+    QTemporaryDir dir;
+
+    std::string Path(const char* name) const { return dir.filePath(QString::fromLatin1(name)).toStdString(); }
+
+    // The file the picture writer of `type` makes of the sample.
+    QByteArray Picture(PictureType type, const char* name, std::int32_t bandRows = 2)
+    {
+        std::string error;
+        std::optional<OutputFile> file = OutputFile::Create(Path(name), &error);
+        EXPECT_TRUE(file) << error;
+        const std::unique_ptr<BandWriter> writer = PictureWriter(type, *file, Width, Height);
+        EXPECT_TRUE(WriteSample(*writer, bandRows));
+        EXPECT_TRUE(file->Commit(&error)) << error;
+        return Contents(QString::fromStdString(Path(name)));
+    }
+};
+
+std::uint32_t U32(const QByteArray& b, int at)
+{
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = v << 8 | static_cast<std::uint8_t>(b.at(at + i));
+    return v;
+}
+
+TEST(PictureType, FollowsTheSuffix)
+{
+    const std::pair<const char*, std::optional<PictureType>> cases[] = {
+        {"view.png", PictureType::Png}, {"VIEW.PNG", PictureType::Png}, {"a/b.c/view.bmp", PictureType::Bmp},
+        {"view.ppm", PictureType::Ppm}, {"view.jpg", std::nullopt},     {"view.txt", std::nullopt},
+        {"view", std::nullopt},         {"png", std::nullopt},          {"view.png.txt", std::nullopt},
+        {"view.png/", std::nullopt}};
+    for (const auto& [name, type] : cases)
+        EXPECT_EQ(PictureTypeFor(name), type) << name;
+}
+
+// The file's first row is the picture's last, blue first, then one zero
+// byte; bands of one row land in their places as bands of three do.
+TEST_F(Written, BmpHeadersAndBottomUpRows)
+{
+    const QByteArray bmp = Picture(PictureType::Bmp, "v.bmp", 1);
+    ASSERT_EQ(bmp.size(), 54 + 3 * 16);
+    EXPECT_EQ(bmp.size(), static_cast<qsizetype>(*PictureBytes(PictureType::Bmp, Width, Height)));
+    EXPECT_EQ(bmp.left(2), "BM");
+    const std::pair<int, std::uint32_t> fields32[] = {{2, 54 + 48}, {6, 0},  {10, 54},   {14, 40},   {18, 5}, {22, 3},
+                                                      {30, 0},      {34, 48}, {38, 3780}, {42, 3780}, {46, 0}, {50, 0}};
+    for (const auto& [at, value] : fields32)
+        EXPECT_EQ(U32(bmp, at), value) << "offset " << at;
+    EXPECT_EQ(U32(bmp, 26) & 0xFFFF, 1u);  // planes
+    EXPECT_EQ(U32(bmp, 28) & 0xFFFF, 24u);  // bits per pixel
+    const QByteArray firstRow = bmp.mid(54, 16);
+    EXPECT_EQ(firstRow.left(3), QByteArray("\x19\x66\x01", 3));  // (0, 2)
+    EXPECT_EQ(firstRow.at(15), '\0');
+    EXPECT_EQ(bmp.mid(54 + 32, 3), QByteArray("\x03\x02\x01", 3));  // (0, 0)
+    EXPECT_EQ(Picture(PictureType::Bmp, "three.bmp", 3), bmp);
+}
+
+TEST_F(Written, PpmHeaderThenTopDownRows)
+{
+    const QByteArray ppm = Picture(PictureType::Ppm, "v.ppm");
+    const QByteArray header = "P6\n5 3\n255\n";
+    ASSERT_EQ(ppm.size(), header.size() + 5 * 3 * 3);
+    EXPECT_EQ(ppm.size(), static_cast<qsizetype>(*PictureBytes(PictureType::Ppm, Width, Height)));
+    EXPECT_EQ(ppm.left(header.size()), header);
+    EXPECT_EQ(ppm.mid(header.size(), 6), QByteArray("\x01\x02\x03\x0b\x02\x0a", 6));  // (0, 0), (1, 0)
+}
+
+// All three decode to the sample, whatever the bands, at every PNG level;
+// the same rows always make the same PNG bytes.
+TEST_F(Written, EveryTypeDecodesToTheSample)
+{
+    const std::vector<std::uint8_t> rgb = SampleRgb();
+    for (const auto& [type, name] : {std::pair{PictureType::Png, "v.png"}, std::pair{PictureType::Bmp, "v.bmp"},
+                                     std::pair{PictureType::Ppm, "v.ppm"}}) {
+        const QImage decoded = QImage::fromData(Picture(type, name, 1));
+        ASSERT_EQ(decoded.size(), QSize(Width, Height)) << name;
+        for (int y = 0; y < Height; ++y)
+            for (int x = 0; x < Width; ++x) {
+                const std::size_t i = 3 * static_cast<std::size_t>(y * Width + x);
+                EXPECT_EQ(decoded.pixel(x, y), qRgb(rgb[i], rgb[i + 1], rgb[i + 2])) << name << " " << x << "," << y;
+            }
+    }
+    EXPECT_EQ(Picture(PictureType::Png, "a.png", 1), Picture(PictureType::Png, "b.png", 3));
+}
+
+TEST_F(Written, CountsAreLittleEndianInPictureOrder)
+{
+    std::string error;
+    std::optional<OutputFile> file = OutputFile::Create(Path("c.bin"), &error);
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(WriteSample(*CountsWriter(*file), 2));
+    ASSERT_TRUE(file->Commit(&error));
+    const QByteArray bytes = Contents(QString::fromStdString(Path("c.bin")));
+    ASSERT_EQ(bytes.size(), static_cast<qsizetype>(CountsBytes(Width, Height)));
+    for (int i = 0; i < Width * Height; ++i)
+        EXPECT_EQ(U32(bytes, 4 * i), static_cast<std::uint32_t>(1000 * i + 7)) << i;
+}
+
+// A disk that fills up part-way: every writer fails, and neither a new file
+// nor its temporary copy stays; an older file of that name is untouched.
+TEST_F(Written, AFullDiskLeavesTheOlderFileAsItWas)
+{
+    const QByteArray older = "an older picture";
+    for (const auto& [type, name] : {std::pair{PictureType::Png, "v.png"}, std::pair{PictureType::Bmp, "v.bmp"},
+                                     std::pair{PictureType::Ppm, "v.ppm"}}) {
+        QFile old(QString::fromStdString(Path(name)));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write(older) == older.size());
+        old.close();
+        std::string error;
+        {
+            std::optional<OutputFile> file = OutputFile::Create(Path(name), &error);
+            ASSERT_TRUE(file);
+            const auto previous = std::signal(SIGXFSZ, SIG_IGN);  // a failed write, not a killed process
+            rlimit limit{};
+            getrlimit(RLIMIT_FSIZE, &limit);
+            const rlimit small{20, limit.rlim_max};
+            setrlimit(RLIMIT_FSIZE, &small);
+            EXPECT_FALSE(WriteSample(*PictureWriter(type, *file, Width, Height), 1)) << name;
+            setrlimit(RLIMIT_FSIZE, &limit);
+            std::signal(SIGXFSZ, previous);
+            EXPECT_FALSE(file->Commit(&error)) << name;
+            EXPECT_EQ(error, "cannot write '" + Path(name) + "': File too large");
+        }
+        EXPECT_EQ(Contents(QString::fromStdString(Path(name))), older) << name;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << name;
+        QFile::remove(QString::fromStdString(Path(name)));
+    }
+}
+
+TEST_F(Written, NoFileWhereNoneCanBe)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.png")));
+    for (const auto& [name, says] : {std::pair{"no/such/v.png", "No such file or directory"},
+                                     std::pair{"folder.png", "Is a directory"}}) {
+        std::string error;
+        EXPECT_FALSE(OutputFile::Create(Path(name), &error));
+        EXPECT_EQ(error, "cannot write '" + Path(name) + "': " + says);
+    }
+}
+
+TEST(PictureBytes, BmpSizesStayWithin32Bits)
+{
+    EXPECT_TRUE(FitsBmp(16384, 16384));
+    EXPECT_TRUE(FitsBmp(37837, 37837));   // 4,294,953,598 bytes with the headers
+    EXPECT_FALSE(FitsBmp(37838, 37838));  // 4,295,218,462
+    EXPECT_FALSE(FitsBmp(1000000, 1000000));
+    EXPECT_FALSE(FitsBmp(0, 5));
+}
+
+}  // namespace
+}  // namespace zorvix
