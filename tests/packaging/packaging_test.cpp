@@ -71,8 +71,10 @@ bool HasLineStartingWith(const std::string& text, const std::string& prefix)
 
 TEST(InstalledTree, HoldsTheProgramItsDesktopEntryMetainfoAndScalableIcon)
 {
-    const QFileInfo program(Staged(QStringLiteral("bin/zorvix")));
-    EXPECT_TRUE(program.isFile() && program.isExecutable()) << program.filePath().toStdString();
+    for (const QString& name : {QStringLiteral("bin/zorvix"), QStringLiteral("bin/zorvix-render")}) {
+        const QFileInfo program(Staged(name));
+        EXPECT_TRUE(program.isFile() && program.isExecutable()) << program.filePath().toStdString();
+    }
     for (const QString& relative : {QStringLiteral("share/applications/%1.desktop"),
                                     QStringLiteral("share/metainfo/%1.metainfo.xml"),
                                     QStringLiteral("share/icons/hicolor/scalable/apps/%1.svg")}) {
@@ -215,9 +217,31 @@ TEST(Metainfo, PassesAppstreamValidation)
     EXPECT_FALSE(HasLineStartingWith(run.output, "W:")) << run.output;
 }
 
-// The package is built from the same install rules; its library dependencies
-// are dpkg-shlibdeps' reading of the binary, and must name Qt's.
-TEST(DebPackage, DependsOnQtAndHoldsTheDesktopFiles)
+// The packages' fields and files, as dpkg-deb prints them.
+struct Package {
+    std::string fields;
+    std::string contents;
+};
+
+// The packages are built from the same install rules, with their library
+// dependencies from dpkg-shlibdeps' reading of each binary: the window's
+// must name Qt's and the renderer, the renderer's nothing of a desktop.
+class DebPackages : public testing::Test {
+protected:
+    static Package Built(const QString& folder, const char* name)
+    {
+        const QStringList debs =
+            QDir(folder).entryList({QString::fromLatin1(name) + QStringLiteral("_" ZORVIX_VERSION "_*.deb")}, QDir::Files);
+        EXPECT_EQ(debs.size(), 1) << name;
+        if (debs.size() != 1)
+            return {};
+        const std::string deb = Quoted(folder + QLatin1Char('/') + debs.front());
+        return {RunCommand("dpkg-deb -f " + deb + " Package Version Section Depends").output,
+                RunCommand("dpkg-deb -c " + deb).output};
+    }
+};
+
+TEST_F(DebPackages, TheWindowNeedsQtTheRendererNothingOfADesktop)
 {
     for (const char* tool : {"dpkg-deb", "dpkg-shlibdeps"})
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
@@ -227,22 +251,28 @@ TEST(DebPackage, DependsOnQtAndHoldsTheDesktopFiles)
     const CommandOutput cpack = RunCommand(Quoted(ZORVIX_CPACK) + " -G DEB --config " + Quoted(ZORVIX_BUILD_DIR "/CPackConfig.cmake") + " -B "
                                  + Quoted(folder));
     ASSERT_EQ(cpack.status, 0) << cpack.output;
-    const QStringList debs = QDir(folder).entryList({QStringLiteral("zorvix_" ZORVIX_VERSION "_*.deb")}, QDir::Files);
-    ASSERT_EQ(debs.size(), 1) << cpack.output;
-    const std::string deb = Quoted(folder + QLatin1Char('/') + debs.front());
+    const Package window = Built(folder, "zorvix");
+    const Package render = Built(folder, "zorvix-render");
+    for (const auto& [package, name] : {std::pair{&window, "zorvix"}, std::pair{&render, "zorvix-render"}}) {
+        EXPECT_TRUE(HasLineStartingWith(package->fields, "Package: " + std::string(name) + "\n")) << package->fields;
+        EXPECT_TRUE(HasLineStartingWith(package->fields, "Version: " ZORVIX_VERSION "\n")) << package->fields;
+        EXPECT_TRUE(HasLineStartingWith(package->fields, "Section: graphics\n")) << package->fields;
+    }
+    for (const char* library : {"libqt6widgets6 ", "libqt6gui6 ", "libqt6core6 ", "libc6 ", "fonts-liberation",
+                                "zorvix-render (= " ZORVIX_VERSION ")"})
+        EXPECT_NE(window.fields.find(library), std::string::npos) << library << " missing in\n" << window.fields;
+    for (const char* library : {"libc6 ", "libstdc++6 ", "zlib1g "})
+        EXPECT_NE(render.fields.find(library), std::string::npos) << library << " missing in\n" << render.fields;
+    for (const char* desktop : {"qt", "libx", "libgl", "libegl", "libxcb", "fontconfig", "libicu", "fonts-"})
+        EXPECT_EQ(render.fields.find(desktop), std::string::npos) << desktop << " in\n" << render.fields;
 
-    const CommandOutput fields = RunCommand("dpkg-deb -f " + deb + " Package Version Section Depends");
-    EXPECT_TRUE(HasLineStartingWith(fields.output, "Package: zorvix\n")) << fields.output;
-    EXPECT_TRUE(HasLineStartingWith(fields.output, "Version: " ZORVIX_VERSION "\n")) << fields.output;
-    EXPECT_TRUE(HasLineStartingWith(fields.output, "Section: graphics\n")) << fields.output;
-    for (const char* library : {"libqt6widgets6 ", "libqt6gui6 ", "libqt6core6 ", "libc6 ", "fonts-liberation"})
-        EXPECT_NE(fields.output.find(library), std::string::npos) << library << " missing in\n" << fields.output;
-
-    const CommandOutput contents = RunCommand("dpkg-deb -c " + deb);
     for (const QString& path : {QStringLiteral("./usr/bin/zorvix"), QStringLiteral("./usr/share/applications/%1.desktop"),
                                 QStringLiteral("./usr/share/metainfo/%1.metainfo.xml"),
                                 QStringLiteral("./usr/share/icons/hicolor/64x64/apps/%1.png")})
-        EXPECT_NE(contents.output.find(path.arg(kAppId).toStdString()), std::string::npos) << contents.output;
+        EXPECT_NE(window.contents.find(path.arg(kAppId).toStdString()), std::string::npos) << window.contents;
+    EXPECT_NE(render.contents.find("./usr/bin/zorvix-render"), std::string::npos) << render.contents;
+    EXPECT_EQ(render.contents.find("./usr/share/applications"), std::string::npos) << render.contents;
+    EXPECT_EQ(window.contents.find("./usr/bin/zorvix-render"), std::string::npos) << window.contents;
 }
 
 }  // namespace
