@@ -20,6 +20,8 @@ int main(int argc, char* argv[])
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zorvix"));
+    // Docks on Wayland match the window to its desktop entry by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral(ZORVIX_APP_ID));
     QApplication::setWindowIcon(QIcon(QPixmap::fromImage(zorvix::DefaultViewPicture(QSize(64, 64)))));
     zorvix::TForm1 Form1;
     Form1.show();

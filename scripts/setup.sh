@@ -18,7 +18,7 @@ run | test) ;;
 esac
 
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-packages=(g++ make cmake qt6-base-dev zlib1g-dev libgtest-dev fonts-liberation desktop-file-utils appstream dpkg-dev)
+packages=(g++ make cmake qt6-base-dev zlib1g-dev libgtest-dev fonts-liberation desktop-file-utils appstream dpkg-dev lintian)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -16,9 +16,12 @@
 #include <QXmlStreamReader>
 
 #include <cstdio>
+#include <sstream>
+#include <vector>
 #include <string>
 #include <sys/wait.h>
 
+#include "cli/render_options.h"
 #include "render/preview_picture.h"
 
 namespace zorvix {
@@ -217,6 +220,42 @@ TEST(Metainfo, PassesAppstreamValidation)
     EXPECT_FALSE(HasLineStartingWith(run.output, "W:")) << run.output;
 }
 
+// Every option --help lists, from the text itself.
+std::vector<std::string> HelpOptions()
+{
+    std::vector<std::string> options;
+    std::istringstream help(RenderHelpText());
+    for (std::string line; std::getline(help, line);)
+        for (std::size_t at = line.find("--"); line.starts_with("    -") && at != std::string::npos;
+             at = line.find("--", at + 2))
+            options.push_back(line.substr(at, line.find_first_of(" ,", at) - at));
+    return options;
+}
+
+// Both pages are where man finds them and list every option of the help.
+TEST(ManualPages, ListEveryOptionTheHelpLists)
+{
+    const std::vector<std::string> options = HelpOptions();
+    ASSERT_EQ(options.size(), 18u);
+    for (const char* page : {"zorvix-render.1.gz", "zorvix.1.gz"}) {
+        const QString path = Staged(QStringLiteral("share/man/man1/") + QString::fromLatin1(page));
+        const CommandOutput roff = RunCommand("gzip -dc " + Quoted(path));
+        ASSERT_EQ(roff.status, 0) << page << roff.output;
+        EXPECT_TRUE(roff.output.starts_with(".TH ")) << page;
+        std::string entries;  // the lines that name an option entry, as the page shows them
+        std::istringstream lines(roff.output);
+        for (std::string line; std::getline(lines, line);)
+            if (line.starts_with(".B "))
+                entries += line + "\n";
+        for (const std::string& option : options) {
+            std::string escaped;
+            for (const char ch : option)
+                escaped += ch == '-' ? std::string("\\-") : std::string(1, ch);
+            EXPECT_NE(entries.find(escaped), std::string::npos) << option << " missing in " << page;
+        }
+    }
+}
+
 // The packages' fields and files, as dpkg-deb prints them.
 struct Package {
     std::string fields;
@@ -270,9 +309,18 @@ TEST_F(DebPackages, TheWindowNeedsQtTheRendererNothingOfADesktop)
                                 QStringLiteral("./usr/share/metainfo/%1.metainfo.xml"),
                                 QStringLiteral("./usr/share/icons/hicolor/64x64/apps/%1.png")})
         EXPECT_NE(window.contents.find(path.arg(kAppId).toStdString()), std::string::npos) << window.contents;
-    EXPECT_NE(render.contents.find("./usr/bin/zorvix-render"), std::string::npos) << render.contents;
+    for (const char* path : {"./usr/bin/zorvix-render", "./usr/share/man/man1/zorvix-render.1.gz",
+                             "./usr/share/doc/zorvix-render/copyright"})
+        EXPECT_NE(render.contents.find(path), std::string::npos) << render.contents;
+    for (const char* path : {"./usr/share/man/man1/zorvix.1.gz", "./usr/share/doc/zorvix/copyright"})
+        EXPECT_NE(window.contents.find(path), std::string::npos) << window.contents;
     EXPECT_EQ(render.contents.find("./usr/share/applications"), std::string::npos) << render.contents;
     EXPECT_EQ(window.contents.find("./usr/bin/zorvix-render"), std::string::npos) << window.contents;
+
+    if (QStandardPaths::findExecutable(QStringLiteral("lintian")).isEmpty())
+        GTEST_SKIP() << "lintian is not installed (Debian package lintian)";
+    const CommandOutput lint = RunCommand("lintian --fail-on error,warning " + Quoted(folder) + "/*.deb");
+    EXPECT_EQ(lint.status, 0) << lint.output;
 }
 
 }  // namespace
