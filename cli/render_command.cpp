@@ -1,5 +1,6 @@
 #include "cli/render_command.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -129,12 +130,20 @@ struct Outputs {
     }
 };
 
+// A small picture is done before a worker would have started.
+unsigned WorkersFor(const RenderOptions& o) noexcept
+{
+    constexpr long long PixelsPerWorker = 1 << 14;
+    const long long pixels = static_cast<long long>(o.width) * o.height;
+    return static_cast<unsigned>(std::min<long long>(o.threads, (pixels - 1) / PixelsPerWorker));
+}
+
 PictureOutcome Draw(const RenderOptions& o, Outputs& outputs, const std::atomic<bool>& stop)
 {
     const ExplorationState s = RenderState(o);
     ColouringState c = RenderColouring(s, o.seed.value_or(ClockSeed()));
     const PictureView view = PictureViewOf(s, o.width, o.height);
-    WorkerPool pool(o.threads);
+    WorkerPool pool(WorkersFor(o));
     const bool terminal = isatty(STDERR_FILENO) == 1;
     ProgressBar bar(o.progress || (!o.quiet && terminal), terminal, o.height);
     PictureHooks hooks;

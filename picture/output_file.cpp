@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+#include <utility>
 
 namespace zorvix {
 namespace {
@@ -88,13 +89,15 @@ OutputFile::~OutputFile()
 
 void OutputFile::Discard() noexcept
 {
-    if (m_fd < 0 || m_temporary.empty())
-        return;
-    close(m_fd);
+    if (m_temporary.empty())
+        return;  // standard output, or moved from
+    if (m_fd >= 0)
+        close(m_fd);
     m_fd = -1;
     if (!m_committed)
         unlink(m_temporary.c_str());
 }
+
 
 std::optional<OutputFile> OutputFile::Create(const std::string& target, std::string* error)
 {
@@ -166,7 +169,10 @@ bool OutputFile::Commit(std::string* error)
     }
     if (m_temporary.empty())
         return true;
-    if (fdatasync(m_fd) != 0 || rename(m_temporary.c_str(), m_target.c_str()) != 0) {
+    // No fdatasync: the rename is what makes the file appear whole to other
+    // programs, and a sync costs up to tens of milliseconds here, more than
+    // a small render. (ext4 flushes a file that a rename puts over another.)
+    if (close(std::exchange(m_fd, -1)) != 0 || rename(m_temporary.c_str(), m_target.c_str()) != 0) {
         m_errno = errno;
         *error = Failure();
         return false;

@@ -300,12 +300,13 @@ TEST_F(DebPackages, TheWindowNeedsQtTheRendererNothingOfADesktop)
     for (const char* library : {"libqt6widgets6 ", "libqt6gui6 ", "libqt6core6 ", "libc6 ", "fonts-liberation",
                                 "zorvix-render (= " ZORVIX_VERSION ")"})
         EXPECT_NE(window.fields.find(library), std::string::npos) << library << " missing in\n" << window.fields;
-    for (const char* library : {"libc6 ", "libstdc++6 ", "zlib1g "})
+    for (const char* library : {"libc6 ", "zlib1g "})  // the C++ runtime is linked in
         EXPECT_NE(render.fields.find(library), std::string::npos) << library << " missing in\n" << render.fields;
     for (const char* desktop : {"qt", "libx", "libgl", "libegl", "libxcb", "fontconfig", "libicu", "fonts-"})
         EXPECT_EQ(render.fields.find(desktop), std::string::npos) << desktop << " in\n" << render.fields;
 
-    for (const QString& path : {QStringLiteral("./usr/bin/zorvix"), QStringLiteral("./usr/share/applications/%1.desktop"),
+    EXPECT_NE(window.contents.find("./usr/bin/zorvix\n"), std::string::npos) << window.contents;
+    for (const QString& path : {QStringLiteral("./usr/share/applications/%1.desktop"),
                                 QStringLiteral("./usr/share/metainfo/%1.metainfo.xml"),
                                 QStringLiteral("./usr/share/icons/hicolor/64x64/apps/%1.png")})
         EXPECT_NE(window.contents.find(path.arg(kAppId).toStdString()), std::string::npos) << window.contents;

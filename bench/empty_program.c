@@ -1,0 +1,5 @@
+/* The cost of starting any process at all, for the start-up bench. */
+int main(void)
+{
+    return 0;
+}

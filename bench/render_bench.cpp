@@ -1,0 +1,193 @@
+// zorvix-render measured as a user meets it, as whole processes, and its
+// counting beside its PNG encoding in-process.
+//
+//   zorvix_render_bench --startup [--runs N]   median start-up beside zorvix --version and an empty program
+//   zorvix_render_bench --large [--huge] [--folder DIR]
+//                         20000 x 20000 into PPM and PNG (and 65536 x 65536 into PNG with --huge):
+//                         peak RSS, wall time and file size
+//   zorvix_render_bench --encoding [--size N] [--compression N]
+//                         an N x N picture at Nmax 100: the time counting and the time encoding
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "cli/render_options.h"
+#include "picture/png_stream.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace zorvix;
+using Clock = std::chrono::steady_clock;
+
+struct Run {
+    bool ok = false;
+    double seconds = 0;
+    long peakKilobytes = 0;
+};
+
+// One whole process, its output thrown away, timed from spawn to reaped.
+Run Spawn(const std::vector<std::string>& command, const std::string& folder = ".")
+{
+    std::vector<char*> argv;
+    for (const std::string& word : command)
+        argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    const Clock::time_point start = Clock::now();
+    pid_t pid = 0;
+    Run run;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        rusage usage{};
+        run.ok = wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        run.peakKilobytes = usage.ru_maxrss;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return run;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// The three commands take turns, so that a change in the machine's speed
+// shows in all three alike.
+int Startup(int runs)
+{
+    const std::string folder = "/tmp";
+    const std::vector<std::pair<const char*, std::vector<std::string>>> commands = {
+        {"empty C program", {ZORVIX_EMPTY_PROGRAM}},
+        {"zorvix-render --quiet --size 1x1 x.ppm", {ZORVIX_RENDER_BINARY, "--quiet", "--size", "1x1", "zorvix-bench-1x1.ppm"}},
+        {"zorvix --version", {ZORVIX_BINARY, "--version"}},
+    };
+    std::vector<std::vector<double>> times(commands.size());
+    for (int r = 0; r < runs; ++r)
+        for (std::size_t c = 0; c < commands.size(); ++c) {
+            const Run run = Spawn(commands[c].second, folder);
+            if (!run.ok) {
+                std::fprintf(stderr, "%s failed\n", commands[c].first);
+                return 1;
+            }
+            times[c].push_back(1000 * run.seconds);
+        }
+    unlink("/tmp/zorvix-bench-1x1.ppm");
+    std::printf("start-up, median of %d runs each, whole processes:\n", runs);
+    for (std::size_t c = 0; c < commands.size(); ++c)
+        std::printf("  %-42s %7.2f ms\n", commands[c].first, Median(times[c]));
+    return 0;
+}
+
+long long FileBytes(const std::string& path)
+{
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+}
+
+int Large(bool huge, const std::string& folder)
+{
+    struct Case {
+        const char* size;
+        const char* name;
+    };
+    std::vector<Case> cases = {{"20000x20000", "large.ppm"}, {"20000x20000", "large.png"}};
+    if (huge)
+        cases.push_back({"65536x65536", "huge.png"});
+    std::printf("%-12s %-6s %12s %10s %16s\n", "size", "type", "peak RSS MB", "wall s", "file bytes");
+    for (const Case& c : cases) {
+        const std::string path = folder + "/" + c.name;
+        const Run run = Spawn({ZORVIX_RENDER_BINARY, "--quiet", "--nmax", "100", "--size", c.size, path});
+        const long long bytes = FileBytes(path);
+        unlink(path.c_str());
+        if (!run.ok) {
+            std::fprintf(stderr, "%s %s failed\n", c.size, c.name);
+            return 1;
+        }
+        std::printf("%-12s %-6s %12.1f %10.1f %16lld\n", c.size, std::strrchr(c.name, '.') + 1,
+                    run.peakKilobytes / 1024.0, run.seconds, bytes);
+    }
+    return 0;
+}
+
+// The render with a band hook that only takes the bands, then with one that
+// PNG-encodes them (the bytes thrown away): the first is the counting and
+// colouring alone, the difference and the time inside the hook the encoding.
+int Encoding(std::int32_t side, int compression)
+{
+    RenderOptions o;
+    o.width = side;
+    o.height = side;
+    o.seed = 1;
+    const ExplorationState s = RenderState(o);
+    const PictureView view = RenderView(o);
+    WorkerPool pool(WorkerPool::DefaultThreads());
+    double encoding = 0;
+    PngStream png(side, side, compression);
+    const auto time = [&](bool encode) {
+        ColouringState c = RenderColouring(s, 1);
+        PictureHooks hooks;
+        hooks.band = [&](const PictureBand& band) {
+            if (!encode)
+                return true;
+            const Clock::time_point start = Clock::now();
+            const bool ok = png.Rows(band.rgb, band.rows);
+            static_cast<void>(png.Take());
+            encoding += std::chrono::duration<double>(Clock::now() - start).count();
+            return ok;
+        };
+        const Clock::time_point start = Clock::now();
+        const PictureOutcome outcome = RenderPictureRows(view, s, c, o.boxes, &pool, 0, side, hooks);
+        return outcome == PictureOutcome::Done ? std::chrono::duration<double>(Clock::now() - start).count() : -1.0;
+    };
+    const double counting = time(false);
+    if (!png.Begin())
+        return 1;
+    const double both = time(true);
+    std::printf("%dx%d at Nmax 100, %u threads, PNG level %d:\n", side, side, pool.Size(), compression);
+    std::printf("  counting and colouring alone  %8.2f s\n", counting);
+    std::printf("  with PNG encoding             %8.2f s\n", both);
+    std::printf("  time inside the encoder       %8.2f s (main thread, while the workers count the next band)\n",
+                encoding);
+    return counting < 0 || both < 0 ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const auto value = [&](const char* name, long fallback) {
+        const auto it = std::find(args.begin(), args.end(), name);
+        return it != args.end() && it + 1 != args.end() ? std::stol(*(it + 1)) : fallback;
+    };
+    const auto has = [&](const char* name) { return std::find(args.begin(), args.end(), name) != args.end(); };
+    if (has("--startup"))
+        return Startup(static_cast<int>(value("--runs", 101)));
+    if (has("--large")) {
+        const auto it = std::find(args.begin(), args.end(), "--folder");
+        return Large(has("--huge"), it != args.end() && it + 1 != args.end() ? *(it + 1) : std::string("/tmp"));
+    }
+    if (has("--encoding"))
+        return Encoding(static_cast<std::int32_t>(value("--size", 16384)), static_cast<int>(value("--compression", 6)));
+    std::fputs("usage: zorvix_render_bench --startup [--runs N] | --large [--huge] [--folder DIR] | "
+               "--encoding [--size N] [--compression N]\n",
+               stderr);
+    return 2;
+}
