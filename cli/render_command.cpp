@@ -8,8 +8,11 @@
 #include <unistd.h>
 
 #include "cli/render_options.h"
+#include "cli/render_outputs.h"
+#include "cli/stitch_command.h"
 #include "cli/stop_signals.h"
 #include "colouring/random_source.h"
+#include "picture/part_file.h"
 #include "picture/picture_render.h"
 
 namespace zorvix {
@@ -17,11 +20,6 @@ namespace {
 
 static_assert(ExitInterrupted == StatusForSignal(SIGINT) && ExitTerminated == StatusForSignal(SIGTERM));
 
-int Fail(const std::string& text, int status)
-{
-    std::fprintf(stderr, "%s: %s\n", ProgramName, text.c_str());
-    return status;
-}
 
 std::string Clock(double seconds)
 {
@@ -69,67 +67,6 @@ private:
     Clock::time_point m_last{};
 };
 
-// The picture's file and writer, and the counts' if asked for.
-struct Outputs {
-    std::optional<OutputFile> picture;
-    std::optional<OutputFile> counts;
-    std::unique_ptr<BandWriter> pictureWriter;
-    std::unique_ptr<BandWriter> countsWriter;
-    const OutputFile* failed = nullptr;
-
-    // Both files, not yet under their names.
-    bool Open(const RenderOptions& o, std::string* error)
-    {
-        picture = OutputFile::Create(o.output, error);
-        if (!picture || (!o.counts.empty() && !(counts = OutputFile::Create(o.counts, error))))
-            return false;
-        pictureWriter = PictureWriter(o.type, *picture, o.width, o.height, o.compression);
-        if (counts)
-            countsWriter = CountsWriter(*counts);
-        return true;
-    }
-
-    // Room for both where it can be known, and their headers written.
-    bool Begin(const RenderOptions& o, std::string* error)
-    {
-        const auto bytes = PictureBytes(o.type, o.width, o.height);
-        if ((bytes && !picture->HasRoomFor(*bytes, error))
-            || (counts && !counts->HasRoomFor(CountsBytes(o.width, o.height), error)))
-            return false;
-        if (!Check(pictureWriter->Begin(), *picture) || (countsWriter && !Check(countsWriter->Begin(), *counts)))
-            return Problem(error);
-        return true;
-    }
-
-    bool Band(const PictureBand& band)
-    {
-        return Check(pictureWriter->Band(band), *picture) && (!countsWriter || Check(countsWriter->Band(band), *counts));
-    }
-
-    // Both files are whole before either replaces its target, so only the
-    // very last step, putting the counts in place, can fail after the
-    // picture is in.
-    bool Finish(std::string* error)
-    {
-        if (!Check(pictureWriter->End(), *picture) || (countsWriter && !Check(countsWriter->End(), *counts)))
-            return Problem(error);
-        return picture->Commit(error) && (!counts || counts->Commit(error));
-    }
-
-    bool Check(bool written, const OutputFile& file)
-    {
-        if (!written)
-            failed = &file;
-        return written;
-    }
-
-    bool Problem(std::string* error) const
-    {
-        *error = failed->Failure();
-        return false;
-    }
-};
-
 // A small picture is done before a worker would have started.
 unsigned WorkersFor(const RenderOptions& o) noexcept
 {
@@ -138,30 +75,42 @@ unsigned WorkersFor(const RenderOptions& o) noexcept
     return static_cast<unsigned>(std::min<long long>(o.threads, (pixels - 1) / PixelsPerWorker));
 }
 
-PictureOutcome Draw(const RenderOptions& o, Outputs& outputs, const std::atomic<bool>& stop)
+PictureOutcome Draw(const RenderOptions& o, BandRange range, Outputs& outputs, const std::atomic<bool>& stop)
 {
     const ExplorationState s = RenderState(o);
     ColouringState c = RenderColouring(s, o.seed.value_or(ClockSeed()));
     const PictureView view = PictureViewOf(s, o.width, o.height);
     WorkerPool pool(WorkersFor(o));
     const bool terminal = isatty(STDERR_FILENO) == 1;
-    ProgressBar bar(o.progress || (!o.quiet && terminal), terminal, o.height);
+    ProgressBar bar(o.progress || (!o.quiet && terminal), terminal, range.rows);
     PictureHooks hooks;
     hooks.stop = &stop;
     hooks.band = [&outputs](const PictureBand& band) { return outputs.Band(band); };
-    hooks.progress = [&bar](std::int32_t rowsDone) { bar.Update(rowsDone); };
+    hooks.progress = [&bar, range](std::int32_t rowsDone) { bar.Update(rowsDone - range.firstRow); };
     bar.Update(0);
-    const PictureOutcome outcome =
-        RenderPictureRows(view, s, c, o.boxes, &pool, 0, o.height, hooks);
+    const PictureOutcome outcome = RenderPictureRows(view, s, c, o.boxes, &pool, range.firstRow, range.rows, hooks);
     bar.End();
     return outcome;
 }
 
-int Stopped(const StopSignals& stopSignals)
+// The whole picture with its own writer, or one band as a part; the sizes
+// of the files where they are known.
+struct Plan {
+    BandRange range;
+    std::optional<std::uint64_t> pictureBytes;
+    std::optional<std::uint64_t> countsBytes;
+};
+
+Plan Prepare(const RenderOptions& o, Outputs& outputs)
 {
-    const int signal = stopSignals.Signal();
-    return Fail(signal == SIGTERM ? "terminated; nothing written" : "interrupted; nothing written",
-                StatusForSignal(signal));
+    if (!o.band) {
+        outputs.pictureWriter = PictureWriter(o.type, *outputs.picture, o.width, o.height, o.compression);
+        return {{0, o.height}, PictureBytes(o.type, o.width, o.height), CountsBytes(o.width, o.height)};
+    }
+    PartHeader header{VersionText(), o.width, o.height, o.band->first, o.band->second,
+                      BandOf(o.height, o.band->first, o.band->second), !o.counts.empty(), PixelOptionsText(o)};
+    outputs.pictureWriter = PartWriter(*outputs.picture, header);
+    return {header.range, header.FileBytes(), std::nullopt};
 }
 
 int Render(const RenderOptions& o)
@@ -171,17 +120,18 @@ int Render(const RenderOptions& o)
     const StopSignals stopSignals;
     Outputs outputs;
     std::string error;
-    if (!outputs.Open(o, &error))
-        return Fail(error, ExitBadInput);
-    if (!outputs.Begin(o, &error))
-        return Fail(error, ExitWriteFailed);
-    const PictureOutcome outcome = Draw(o, outputs, stopSignals.Flag());
+    if (!outputs.Open(o.output, o.band ? std::string() : o.counts, &error))
+        return Complain(error, ExitBadInput);
+    const Plan plan = Prepare(o, outputs);
+    if (!outputs.Begin(plan.pictureBytes, plan.countsBytes, &error))
+        return Complain(error, ExitWriteFailed);
+    const PictureOutcome outcome = Draw(o, plan.range, outputs, stopSignals.Flag());
     if (stopSignals.Stopped())
-        return Stopped(stopSignals);
+        return StoppedBy(stopSignals);
     if (outcome == PictureOutcome::Refused)
-        return Fail(outputs.failed->Failure(), ExitWriteFailed);
+        return Complain(outputs.Failure(), ExitWriteFailed);
     if (!outputs.Finish(&error))
-        return stopSignals.Stopped() ? Stopped(stopSignals) : Fail(error, ExitWriteFailed);
+        return stopSignals.Stopped() ? StoppedBy(stopSignals) : Complain(error, ExitWriteFailed);
     return ExitWritten;
 }
 
@@ -201,8 +151,23 @@ std::string ProgressText(long long rowsDone, long long rows, double elapsedSecon
     return text;
 }
 
+int Complain(const std::string& text, int status)
+{
+    std::fprintf(stderr, "%s: %s\n", ProgramName, text.c_str());
+    return status;
+}
+
+int StoppedBy(const StopSignals& stopSignals)
+{
+    const int signal = stopSignals.Signal();
+    return Complain(signal == SIGTERM ? "terminated; nothing written" : "interrupted; nothing written",
+                    StatusForSignal(signal));
+}
+
 int RunRenderCommand(const std::vector<std::string>& arguments)
 {
+    if (!arguments.empty() && arguments.front() == "stitch")
+        return RunStitchCommand(std::vector<std::string>(arguments.begin() + 1, arguments.end()));
     const RenderCommand command = ParseRenderCommand(arguments);
     switch (command.action) {
     case RenderCommand::Action::Help:

@@ -13,8 +13,17 @@ inline constexpr int ExitBadInput = 2;      // nothing written
 inline constexpr int ExitInterrupted = 130;  // SIGINT (Ctrl+C); nothing written
 inline constexpr int ExitTerminated = 143;   // SIGTERM; nothing written
 
-// The arguments after the program's name; the exit status.
+class StopSignals;
+
+// The arguments after the program's name; the exit status. A first
+// argument "stitch" joins parts instead.
 [[nodiscard]] int RunRenderCommand(const std::vector<std::string>& arguments);
+
+// One line on standard error after the program's name; returns `status`.
+int Complain(const std::string& text, int status);
+
+// The line and status for a stop by SIGINT or SIGTERM.
+int StoppedBy(const StopSignals& stopSignals);
 
 // The progress line: percentage, a bar, rows done, time elapsed and the
 // estimate of the time left.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -107,6 +108,20 @@ bool ParseSize(const std::string& text, RenderOptions& o)
     return true;
 }
 
+// K/N with 0 <= K < N.
+bool ParseBand(const std::string& text, RenderOptions& o)
+{
+    const std::vector<std::string> parts = Split(text, '/');
+    if (parts.size() != 2)
+        return false;
+    const auto n = ParseWhole(parts[1], 1, MaxPictureSide);
+    const auto k = n ? ParseWhole(parts[0], 0, *n - 1) : std::nullopt;
+    if (!k)
+        return false;
+    o.band = std::pair{*k, *n};
+    return true;
+}
+
 // Stores a parsed value; false when there is none.
 template <typename T, typename U>
 bool Store(const std::optional<T>& parsed, U& field)
@@ -151,6 +166,7 @@ const std::vector<Rule>& ValueRules()
         {"compression", "a whole number from 0 to 9",
          [](const S& v, O& o) { return Store(ParseWhole(v, 0, 9), o.compression); }},
         {"counts", "a file name", [](const S& v, O& o) { return Store(ParseFileName(v), o.counts); }},
+        {"band", "K/N with N from 1 to 1000000 and K from 0 to N-1, such as 3/8", ParseBand},
     };
     return rules;
 }
@@ -250,11 +266,25 @@ bool SameFile(const std::string& a, const std::string& b)
     return error ? a == b : pa == pb;
 }
 
+// A band's part may have any name; its counts go into it.
+std::optional<std::string> CheckBand(const RenderOptions& o)
+{
+    if (o.band->second > o.height)
+        return "--band " + std::to_string(o.band->first) + "/" + std::to_string(o.band->second)
+               + " asks for more bands than the picture has rows (" + std::to_string(o.height) + ")";
+    if (IsRandomMode(o.mode) && !o.seed)
+        return "--band with colour mode " + std::to_string(o.mode)
+               + " needs --seed, so that every band draws the same colours";
+    return std::nullopt;
+}
+
 std::optional<std::string> CheckOutput(const std::vector<std::string>& positional, RenderOptions& o)
 {
     if (positional.size() != 1)
         return std::string("give exactly one OUTPUT file; see zorvix-render --help");
     o.output = positional.front();
+    if (o.band)
+        return CheckBand(o);
     if (o.output == "-")
         return std::nullopt;  // PNG on standard output
     const auto type = PictureTypeFor(o.output);
@@ -339,6 +369,28 @@ ColouringState RenderColouring(const ExplorationState& s, std::uint64_t seed)
     DrawShuffles(s, c, random);
     DrawRandomFactors(c, random);
     return c;
+}
+
+bool IsRandomMode(std::uint8_t mode) noexcept
+{
+    return mode == ModeRandom1 || mode == ModeRandom2 || mode == ModeRandom3 || mode == ModeSpecial3;
+}
+
+std::string PixelOptionsText(const RenderOptions& o)
+{
+    const ExplorationState s = RenderState(o);
+    const auto exact = [](Extended v) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%La", v);
+        return std::string(text);
+    };
+    std::string line = "kind=" + std::to_string(s.FractalKind) + " centre=" + exact(s.Pxc) + "," + exact(s.Pyc)
+                       + " half-width=" + exact(s.dP) + " half-height=" + exact(s.dPy)
+                       + " nmax=" + std::to_string(s.Nmax) + " z0=" + exact(s.Xo) + "," + exact(s.Yo)
+                       + " mode=" + std::to_string(s.ColorMode) + " rgb=" + (o.boxes.red ? "1," : "0,")
+                       + (o.boxes.green ? "1," : "0,") + (o.boxes.blue ? "1" : "0")
+                       + " spread=" + std::to_string(s.ColorSpread);
+    return line + " seed=" + (IsRandomMode(o.mode) && o.seed ? std::to_string(*o.seed) : std::string("none"));
 }
 
 std::string VersionText()

@@ -35,6 +35,9 @@ struct RenderOptions {
     std::string counts;  // empty: no counts file
     bool quiet = false;
     bool progress = false;  // reports even when standard error is no terminal
+    // Band K of N only, written as a part file to `output` (with the counts in
+    // it when `counts` is set); the whole picture when unset.
+    std::optional<std::pair<std::int32_t, std::int32_t>> band;
 };
 
 struct RenderCommand {
@@ -55,6 +58,14 @@ struct RenderCommand {
 // The colour tables, with the shuffles and factors drawn from `seed` exactly
 // as one main render draws them.
 [[nodiscard]] ColouringState RenderColouring(const ExplorationState& s, std::uint64_t seed);
+
+// Every option that changes a pixel, reals exactly, as one line: parts of
+// one picture must all carry the same. The seed counts only in the random
+// colour modes, whose colours it draws.
+[[nodiscard]] std::string PixelOptionsText(const RenderOptions& options);
+
+// Modes 2, 3, 4 and 12 draw their colours from the seed.
+[[nodiscard]] bool IsRandomMode(std::uint8_t mode) noexcept;
 
 [[nodiscard]] const char* RenderHelpText() noexcept;
 [[nodiscard]] std::string VersionText();

@@ -8,6 +8,9 @@ namespace {
 
 // An IDAT chunk is cut once this many deflated bytes wait.
 constexpr std::size_t IdatBytes = 1 << 20;
+// The rows go to zlib in pieces of this size whatever the bands: at level 0
+// the stored blocks it makes follow the pieces it is given.
+constexpr std::size_t FeedBytes = 1 << 16;
 
 void PutBig32(std::vector<std::uint8_t>& out, std::uint32_t v)
 {
@@ -56,23 +59,30 @@ bool PngStream::Rows(std::span<const std::uint8_t> rgb, std::int32_t rows)
 {
     DropTaken();
     const std::size_t rowBytes = 3 * static_cast<std::size_t>(m_width);
-    m_filtered.resize((1 + rowBytes) * static_cast<std::size_t>(rows));
+    const std::size_t waiting = m_filtered.size();
+    m_filtered.resize(waiting + (1 + rowBytes) * static_cast<std::size_t>(rows));
     for (std::int32_t r = 0; r < rows; ++r) {
         const std::uint8_t* in = rgb.data() + rowBytes * static_cast<std::size_t>(r);
-        std::uint8_t* out = m_filtered.data() + (1 + rowBytes) * static_cast<std::size_t>(r);
+        std::uint8_t* out = m_filtered.data() + waiting + (1 + rowBytes) * static_cast<std::size_t>(r);
         out[0] = 1;
         std::memcpy(out + 1, in, std::min<std::size_t>(3, rowBytes));
         for (std::size_t i = 3; i < rowBytes; ++i)
             out[1 + i] = static_cast<std::uint8_t>(in[i] - in[i - 3]);
     }
-    return Deflate(m_filtered, Z_NO_FLUSH);
+    std::size_t fed = 0;
+    for (; m_filtered.size() - fed >= FeedBytes; fed += FeedBytes)
+        if (!Deflate(std::span(m_filtered).subspan(fed, FeedBytes), Z_NO_FLUSH))
+            return false;
+    m_filtered.erase(m_filtered.begin(), m_filtered.begin() + static_cast<std::ptrdiff_t>(fed));
+    return true;
 }
 
 bool PngStream::End()
 {
     DropTaken();
-    if (!Deflate({}, Z_FINISH))
+    if (!Deflate(m_filtered, Z_FINISH))
         return false;
+    m_filtered.clear();
     if (!m_idat.empty())
         Chunk("IDAT", m_idat);
     m_idat.clear();
@@ -94,10 +104,10 @@ bool PngStream::Deflate(std::span<const std::uint8_t> data, int flush)
         if (status == Z_STREAM_ERROR)
             return false;
         m_idat.insert(m_idat.end(), buffer, buffer + (sizeof buffer - m_zlib.avail_out));
-        if (m_idat.size() >= IdatBytes) {
-            Chunk("IDAT", m_idat);
-            m_idat.clear();
-        }
+        // Chunks of a fixed size, so that the bytes do not depend on how the
+        // rows were handed in.
+        for (; m_idat.size() >= IdatBytes; m_idat.erase(m_idat.begin(), m_idat.begin() + IdatBytes))
+            Chunk("IDAT", std::span(m_idat).first(IdatBytes));
         if (flush == Z_FINISH ? status == Z_STREAM_END : m_zlib.avail_out != 0)
             return true;
     }

@@ -1,8 +1,8 @@
 #pragma once
 // A PNG encoder that takes the picture a band of rows at a time: 8-bit RGB,
 // no interlace, every row with the Sub filter, the rows deflated as one zlib
-// stream cut into IDAT chunks. The same rows at the same level always give
-// the same bytes.
+// stream cut into IDAT chunks of a fixed size. The same rows at the same
+// level give the same bytes, however they are split into bands.
 
 #include <cstdint>
 #include <span>
@@ -35,7 +35,7 @@ private:
     std::int32_t m_height;
     z_stream m_zlib{};
     bool m_ready = false;
-    std::vector<std::uint8_t> m_filtered;  // a band's rows, each after its filter byte
+    std::vector<std::uint8_t> m_filtered;  // rows after their filter byte, not yet given to zlib
     std::vector<std::uint8_t> m_idat;      // deflated bytes not yet in a chunk
     std::vector<std::uint8_t> m_out;       // finished chunks
     bool m_taken = false;  // m_out was handed out and goes at the next call

@@ -1,0 +1,148 @@
+#include "picture/part_file.h"
+
+#include <charconv>
+#include <cstdio>
+#include <sstream>
+#include <vector>
+#include <zlib.h>
+
+namespace zorvix {
+namespace {
+
+constexpr const char* FirstLine = "Zorvix part 1";
+
+class PartFileWriter final : public BandWriter {
+public:
+    PartFileWriter(OutputFile& file, PartHeader header) : m_file(file), m_header(std::move(header)) {}
+
+    bool Begin() override
+    {
+        const std::string text = m_header.Text();
+        return m_file.Write(text.data(), text.size());
+    }
+
+    bool Band(const PictureBand& band) override
+    {
+        const std::size_t w = static_cast<std::size_t>(band.width);
+        m_rows.clear();
+        for (std::int32_t r = 0; r < band.rows; ++r) {
+            const std::uint8_t* rgb = band.rgb.data() + 3 * w * static_cast<std::size_t>(r);
+            m_rows.insert(m_rows.end(), rgb, rgb + 3 * w);
+            for (std::size_t x = 0; m_header.counts && x < w; ++x) {
+                const auto count = static_cast<std::uint32_t>(band.counts[w * static_cast<std::size_t>(r) + x]);
+                m_rows.insert(m_rows.end(), {static_cast<std::uint8_t>(count), static_cast<std::uint8_t>(count >> 8),
+                                             static_cast<std::uint8_t>(count >> 16),
+                                             static_cast<std::uint8_t>(count >> 24)});
+            }
+        }
+        m_crc = crc32_z(m_crc, m_rows.data(), m_rows.size());
+        return m_file.Write(m_rows.data(), m_rows.size());
+    }
+
+    bool End() override
+    {
+        char trailer[PartTrailerBytes + 1];
+        std::snprintf(trailer, sizeof trailer, "end %08lx\n", static_cast<unsigned long>(m_crc));
+        return m_file.Write(trailer, PartTrailerBytes);
+    }
+
+private:
+    OutputFile& m_file;
+    PartHeader m_header;
+    std::vector<std::uint8_t> m_rows;
+    uLong m_crc = crc32_z(0, nullptr, 0);
+};
+
+bool ReadNumbers(const std::string& text, std::vector<std::int64_t>& numbers, std::size_t count)
+{
+    std::istringstream in(text);
+    numbers.clear();
+    for (std::string word; in >> word;) {
+        std::int64_t value = 0;
+        const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
+        if (ec != std::errc{} || end != word.data() + word.size())
+            return false;
+        numbers.push_back(value);
+    }
+    return numbers.size() == count;
+}
+
+// One "key value" line into the header; false if it does not fit.
+bool ReadField(const std::string& key, const std::string& value, PartHeader& h)
+{
+    std::vector<std::int64_t> n;
+    const auto fits = [](std::int64_t v, std::int64_t lo, std::int64_t hi) { return v >= lo && v <= hi; };
+    if (key == "program")
+        h.program = value;
+    else if (key == "options")
+        h.options = value;
+    else if (key == "counts" && (value == "yes" || value == "no"))
+        h.counts = value == "yes";
+    else if (key == "picture" && ReadNumbers(value, n, 2) && fits(n[0], 1, MaxPictureSide) && fits(n[1], 1, MaxPictureSide))
+        h.width = static_cast<std::int32_t>(n[0]), h.height = static_cast<std::int32_t>(n[1]);
+    else if (key == "band" && ReadNumbers(value, n, 2) && fits(n[1], 1, MaxPictureSide) && fits(n[0], 0, n[1] - 1))
+        h.band = static_cast<std::int32_t>(n[0]), h.bands = static_cast<std::int32_t>(n[1]);
+    else if (key == "rows" && ReadNumbers(value, n, 2) && fits(n[0], 0, MaxPictureSide) && fits(n[1], 0, MaxPictureSide))
+        h.range = {static_cast<std::int32_t>(n[0]), static_cast<std::int32_t>(n[1])};
+    else
+        return false;
+    return true;
+}
+
+}  // namespace
+
+BandRange BandOf(std::int32_t height, std::int32_t band, std::int32_t bands) noexcept
+{
+    const auto at = [&](std::int64_t k) { return static_cast<std::int32_t>(k * height / bands); };
+    return {at(band), at(band + 1) - at(band)};
+}
+
+std::string PartHeader::Text() const
+{
+    std::ostringstream out;
+    out << FirstLine << "\nprogram " << program << "\npicture " << width << ' ' << height << "\nband " << band << ' '
+        << bands << "\nrows " << range.firstRow << ' ' << range.rows << "\ncounts " << (counts ? "yes" : "no")
+        << "\noptions " << options << "\n\n";
+    return out.str();
+}
+
+std::uint64_t PartHeader::FileBytes() const
+{
+    return Text().size() + RowBytes() * static_cast<std::uint64_t>(range.rows) + PartTrailerBytes;
+}
+
+std::optional<std::pair<PartHeader, std::size_t>> ParsePartHeader(const std::string& text, std::string* fault)
+{
+    const std::size_t end = text.find("\n\n");
+    if (!text.starts_with(std::string(FirstLine) + "\n")) {
+        *fault = text.starts_with("Zorvix part ") ? "is a part of another format" : "is not a part file";
+        return std::nullopt;
+    }
+    if (end == std::string::npos) {
+        *fault = "is damaged: its header has no end";
+        return std::nullopt;
+    }
+    PartHeader h;
+    std::istringstream lines(text.substr(0, end + 1));
+    std::string line;
+    std::getline(lines, line);
+    for (int fields = 0; std::getline(lines, line); ++fields) {
+        const std::size_t space = line.find(' ');
+        if (space == std::string::npos || fields >= 6 || !ReadField(line.substr(0, space), line.substr(space + 1), h)) {
+            *fault = "is damaged: its header line '" + line + "' is not what a part holds";
+            return std::nullopt;
+        }
+    }
+    if (h.Text() != text.substr(0, end + 2)) {
+        *fault = "is damaged: its header is not one a part is written with";
+        return std::nullopt;
+    }
+    return std::pair{h, end + 2};
+}
+
+std::unique_ptr<BandWriter> PartWriter(OutputFile& file, const PartHeader& header)
+{
+    return std::make_unique<PartFileWriter>(file, header);
+}
+
+}  // namespace zorvix

@@ -1,0 +1,69 @@
+#pragma once
+// A part file: one band of a picture's rows, made by one piece of a job
+// spread over many machines, and checked before it is joined with the rest.
+//
+// The split is fixed: band k of n holds rows floor(k H / n) up to
+// floor((k + 1) H / n), so the bands' heights differ by at most one row and
+// band 0 is at the top.
+//
+// The file is a short text header, the rows, and a trailer:
+//
+//     Zorvix part 1
+//     program Zorvix 4.0
+//     picture W H
+//     band K N
+//     rows FIRST COUNT
+//     counts yes|no
+//     options kind=... (every option that changes a pixel, reals exactly)
+//     <empty line>
+//     COUNT rows, each 3 W bytes red, green, blue, then with counts 4 W bytes
+//     of little-endian 32-bit counts
+//     end CRC            (CRC-32 of the rows' bytes, 8 hex digits, and a newline)
+//
+// `head -7` shows what a part holds, and the rows are raw RGB that image
+// tools read with the size given.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "picture/output_file.h"
+#include "picture/picture_writers.h"
+
+namespace zorvix {
+
+struct BandRange {
+    std::int32_t firstRow = 0;
+    std::int32_t rows = 0;
+};
+
+// Band `band` of `bands` (0 <= band < bands) of a picture `height` rows high.
+[[nodiscard]] BandRange BandOf(std::int32_t height, std::int32_t band, std::int32_t bands) noexcept;
+
+struct PartHeader {
+    std::string program;  // as --version prints it
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::int32_t band = 0;
+    std::int32_t bands = 1;
+    BandRange range;
+    bool counts = false;
+    std::string options;
+
+    [[nodiscard]] std::string Text() const;
+    [[nodiscard]] std::uint64_t RowBytes() const noexcept { return (counts ? 7ull : 3ull) * std::uint64_t(width); }
+    [[nodiscard]] std::uint64_t FileBytes() const;  // header, rows and trailer
+};
+
+// The header at the start of `text` (which holds at least its first 4096
+// bytes, or the whole file), and its length; or nothing, with `*fault` set
+// to what is wrong, such as "is not a part file".
+[[nodiscard]] std::optional<std::pair<PartHeader, std::size_t>> ParsePartHeader(const std::string& text,
+                                                                               std::string* fault);
+
+inline constexpr std::size_t PartTrailerBytes = 13;  // "end XXXXXXXX\n"
+
+// Writes the part: its header, each band's rows as they come, the trailer.
+[[nodiscard]] std::unique_ptr<BandWriter> PartWriter(OutputFile& file, const PartHeader& header);
+
+}  // namespace zorvix
