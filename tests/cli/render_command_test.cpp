@@ -105,6 +105,11 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"missing_folder", {"no/such/v.png"}, "cannot write 'no/such/v.png'"},
         Refusal{"folder_is_a_file", {"plain.txt/v.png"}, "cannot write 'plain.txt/v.png'"},
         Refusal{"counts_folder_missing", {"--counts", "no/c.bin", "v.png"}, "cannot write 'no/c.bin'"},
+        Refusal{"band_random_mode_unseeded", {"--mode", "12", "--band", "0/4", "v.part"},
+                "--band with colour mode 12 needs --seed, so that every band draws the same colours"},
+        Refusal{"band_beyond_its_count", {"--band", "4/4", "v.part"}, "--band must be K/N with N from 1 to 1000000 and K from 0 to N-1"},
+        Refusal{"more_bands_than_rows", {"--size", "10x3", "--band", "0/4", "v.part"},
+                "--band 0/4 asks for more bands than the picture has rows (3)"},
         Refusal{"quiet_and_progress", {"-q", "--progress", "v.png"}, "give --quiet or --progress, not both"},
         Refusal{"counts_over_the_picture", {"--counts", "./v.png", "v.png"}, "--counts must name another file"}),
     [](const auto& info) { return info.param.name; });
@@ -231,6 +236,7 @@ bool WaitForReport(QProcess& process, int rowsDone)
 
 struct StopCase {
     std::string name;
+    std::vector<const char*> band;  // empty for the whole picture
     int signal;
     int rowsDone;  // the report awaited before the signal: 0 before the first band
     int status;
@@ -258,8 +264,8 @@ TEST_P(Stopped, StatusMessageAndNoFile)
     }
     QProcess process;
     testing_support::StartRender(process,
-                                 Args({"--progress", "--size", "4000x4000", "--nmax", "100000", "--threads",
-                                       "2", "--counts", "c.bin", "v.png"}),
+                                 Args(c.band) + Args({"--progress", "--size", "4000x4000", "--nmax", "100000",
+                                                      "--threads", "2", "--counts", "c.bin", "v.png"}),
                                  dir.path());
     ASSERT_TRUE(WaitForReport(process, c.rowsDone)) << process.readAllStandardError().constData();
     ::kill(static_cast<pid_t>(process.processId()), c.signal);
@@ -275,10 +281,12 @@ TEST_P(Stopped, StatusMessageAndNoFile)
 
 INSTANTIATE_TEST_SUITE_P(
     Signals, Stopped,
-    testing::Values(StopCase{"SigintBeforeTheFirstBand", SIGINT, 0, ExitInterrupted, "interrupted; nothing written"},
-                    StopCase{"SigintMidway", SIGINT, 1, ExitInterrupted, "interrupted; nothing written"},
-                    StopCase{"SigtermBeforeTheFirstBand", SIGTERM, 0, ExitTerminated, "terminated; nothing written"},
-                    StopCase{"SigtermMidway", SIGTERM, 1, ExitTerminated, "terminated; nothing written"}),
+    testing::Values(
+        StopCase{"SigintBeforeTheFirstBand", {}, SIGINT, 0, ExitInterrupted, "interrupted; nothing written"},
+        StopCase{"SigintMidway", {}, SIGINT, 1, ExitInterrupted, "interrupted; nothing written"},
+        StopCase{"SigtermBeforeTheFirstBand", {}, SIGTERM, 0, ExitTerminated, "terminated; nothing written"},
+        StopCase{"SigtermMidway", {}, SIGTERM, 1, ExitTerminated, "terminated; nothing written"},
+        StopCase{"SigtermMidwayThroughAPart", {"--band", "1/3"}, SIGTERM, 1, ExitTerminated, "terminated; nothing written"}),
     [](const auto& info) { return info.param.name; });
 
 // A disk that fills up while the picture is written: status 1, and neither
