@@ -12,6 +12,8 @@ const char* RenderHelpText() noexcept
 
 SYNOPSIS
     zorvix-render [OPTION]... OUTPUT
+    zorvix-render [OPTION]... --band K/N PART
+    zorvix-render stitch [--counts FILE] [--compression N] OUTPUT PART...
     zorvix render [OPTION]... OUTPUT
     zorvix-render --help | --version
 
@@ -54,12 +56,46 @@ OPTIONS
     --compression N    PNG compression, 0 (none) to 9 (smallest, slowest)
                        (default 6)
     --counts FILE      also write the escape counts: W x H little-endian
-                       32-bit integers, rows from the top, each from the left
+                       32-bit integers, rows from the top, each from the left;
+                       with --band the counts go into the part instead
+    --band K/N         draw only band K of N (K from 0 to N-1) and write it
+                       as the part file OUTPUT, for zorvix-render stitch
     -q, --quiet        no progress bar (it is shown only on a terminal)
     --progress         progress reports even when standard error is not a
                        terminal, one line each
     -h, --help         this text
     --version          the program's version
+
+ONE PICTURE ON MANY MACHINES
+    A batch scheduler runs zorvix-render --band K/N once for each K, with the
+    same options, anywhere; zorvix-render stitch then joins the parts into
+    the picture one run without --band makes, byte for byte. Band K holds
+    rows floor(K H / N) up to floor((K + 1) H / N) - 1, counted from the top,
+    so bands differ by at most one row. A random colour mode (2, 3, 4, 12)
+    needs --seed with --band. A band run again makes the same part.
+
+    stitch checks every part before it writes anything, and refuses with
+    status 2 and one line a band that is missing or given twice, parts of
+    another N, size, option or version, and a file that is truncated,
+    damaged or no part at all. It reads each part once. OUTPUT's suffix
+    chooses the type, as for a render; --counts FILE also joins the counts.
+
+    A part is a text header, the rows and a trailer:
+
+        Zorvix part 1
+        program Zorvix 4.0
+        picture W H
+        band K N
+        rows FIRST COUNT
+        counts yes|no
+        options kind=2 centre=-0xcp-4,0x0p+0 ... (every option that
+                changes a pixel; reals in hexadecimal, exactly)
+        (an empty line)
+        COUNT rows: 3 W bytes red, green, blue, then with counts 4 W bytes
+                of little-endian 32-bit counts
+        end CRC (the CRC-32 of the rows' bytes, 8 hex digits, a newline)
+
+    head -7 shows what a part holds.
 
 EXIT STATUS
     0 written; 1 the file could not be written; 2 bad input, nothing written;
@@ -73,6 +109,8 @@ EXAMPLES
     zorvix-render --kind 3 --mode 2 --seed 7 --size 640x480 cubic.bmp
     zorvix-render --centre -0.7436438870,0.1318259042 --half-width 0.0002 \
         --nmax 5000 --size 1920x1080 --counts deep.counts deep.png
+    zorvix-render --size 20000x20000 --band 3/8 poster-3.part
+    zorvix-render stitch poster.png poster-*.part
 )";
 }
 

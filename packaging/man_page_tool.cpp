@@ -43,15 +43,22 @@ void Body(const std::string& section, const std::vector<std::string>& lines, std
     const bool verbatim = section == "SYNOPSIS" || section == "EXAMPLES";
     if (verbatim)
         out << ".nf\n";
+    bool block = false;  // inside lines indented further, kept as they are
     for (const std::string& line : lines) {
-        if (section == "OPTIONS" && line.starts_with("    -"))
+        const bool indented = !verbatim && section != "OPTIONS" && line.starts_with("        ");
+        if (indented != block)
+            out << (indented ? ".PP\n.nf\n" : ".fi\n");
+        block = indented;
+        if (indented)
+            out << Escaped(line.substr(8)) << "\n";
+        else if (section == "OPTIONS" && line.starts_with("    -"))
             out << ".TP\n.B " << Escaped(OptionLine(line).first) << "\n" << Escaped(OptionLine(line).second) << "\n";
         else if (Trimmed(line).empty())
             out << (verbatim ? "\n" : ".PP\n");
         else
             out << Escaped(verbatim ? line.substr(std::min<std::size_t>(4, line.size())) : Trimmed(line)) << "\n";
     }
-    if (verbatim)
+    if (verbatim || block)
         out << ".fi\n";
 }
 

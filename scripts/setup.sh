@@ -18,7 +18,12 @@ run | test) ;;
 esac
 
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-packages=(g++ make cmake qt6-base-dev zlib1g-dev libgtest-dev fonts-liberation desktop-file-utils appstream dpkg-dev lintian)
+packages=(g++ make cmake qt6-base-dev zlib1g-dev fonts-liberation)
+# The tests' own: the desktop and package checkers, and the schedulers that
+# the cluster tests start on ports and folders of their own.
+if [[ $mode == test ]]; then
+    packages+=(libgtest-dev desktop-file-utils appstream dpkg-dev lintian slurm-wlm munge parallel)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -51,8 +56,9 @@ fi
 
 build build
 (cd "$top/build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs")
+# The cluster tests start real schedulers and whole renders: once is enough.
 build build-sanitize -DZORVIX_SANITIZE=ON
-(cd "$top/build-sanitize" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs")
+(cd "$top/build-sanitize" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" -LE cluster)
 # Qt itself is not instrumented: only accesses made from our own code count.
 build build-tsan -DZORVIX_TSAN=ON
 (cd "$top/build-tsan" && QT_QPA_PLATFORM=offscreen TSAN_OPTIONS="ignore_noninstrumented_modules=1" \
