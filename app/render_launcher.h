@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // `zorvix render ARGS...` is zorvix-render ARGS..., run from the same
 // installation (or build folder) in place of this process, so that its

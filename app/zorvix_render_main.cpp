@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zorvix-render: the headless renderer.
 #include <string>
 #include <vector>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // zorvix-render: one picture of a view written to a file, with no window,
 // no display and no desktop libraries.

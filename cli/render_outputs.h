@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The files a render or a stitch writes: the picture (or a part) and, if
 // asked for, the counts. Neither replaces its target until both are whole.

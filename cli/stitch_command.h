@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // zorvix-render stitch OUTPUT PART...: the parts of one picture, made band
 // by band on many machines, joined into the picture one machine would have

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The colour tables and the per-render random values, with the scratch values
 // of the colour modes. One instance lives beside the exploration state.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A real held with 40 significant bits, as the random colour factors are stored.
 

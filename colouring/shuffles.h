@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The random values every main render draws: two permutations with their band
 // widths, then three factors. A render makes exactly 14 + 29 integer draws and

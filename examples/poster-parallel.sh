@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A poster drawn with GNU parallel, one band per job, on this machine or
 # over ssh on several (each needs zorvix-render and the shared folder):
 #

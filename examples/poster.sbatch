@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A poster drawn by a Slurm array job, one band per task, then joined.
 #
 #   jobid=$(sbatch --parsable --array=0-15 poster.sbatch)      # 16 bands

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the installed icons with DefaultViewPicture, the function the window
 // icon comes from, so the icon a desktop shows before the program starts is
 // the picture the running window carries.

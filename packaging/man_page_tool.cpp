@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the manual pages zorvix-render.1 and zorvix.1 from zorvix-render's
 // help text, so that --help and the pages cannot drift apart.
 //

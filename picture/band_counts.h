@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The escape counts of a band of picture rows, worked out by the pool's
 // workers and the calling thread together: each claims a few pixels at a

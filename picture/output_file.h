@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A file that appears under its name only once it is whole: written beside
 // its target under a hidden temporary name and renamed over it at the end,

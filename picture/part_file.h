@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A part file: one band of a picture's rows, made by one piece of a job
 // spread over many machines, and checked before it is joined with the rest.

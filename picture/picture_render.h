@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A picture worked out in bands of rows, top to bottom, and handed on band
 // by band as it is coloured, so that memory holds a few bands whatever the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main view at any size: a W x H picture of the region of the plane the
 // window's 400 x 300 view shows, its pixels mapped exactly as the view's are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Pictures and counts streamed to a file band by band, as they are made:
 // binary PPM (P6) and the counts file from the top down, PNG row by row

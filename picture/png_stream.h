@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A PNG encoder that takes the picture a band of rows at a time: 8-bit RGB,
 // no interlace, every row with the Sub filter, the rows deflated as one zlib

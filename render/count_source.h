@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where both renders get their escape counts: count grids worked out ahead on
 // the worker pool, or the plain reference kernel when that is forced.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The frame gallery: a 405 x 555 picture holding up to six thumbnails of the
 // main view, at half its resolution, each with two caption lines.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main-view render: window, shuffles, picker and texts, factors, then every
 // pixel of the 401 x 301 view, column by column from the left, each column from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the main render draws on the window's own surface: the start-value
 // picker and the parameter texts.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing on Debian 12, builds, then starts the program (run)
 # or runs every test (test), the second time under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and the tests of the threaded code (the engine,

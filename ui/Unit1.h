@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window: the view, the gallery, every control and the menus. After
 // start-up its handlers are the only places where the program does anything.

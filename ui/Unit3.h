@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Comments dialog: a fixed comment text that can be read and selected,
 // never edited.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Holds back the user's input while renders are nested as deep as they may
 // go, and hands it on, in order and complete, once a level has returned.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The menu bar's items that come in families: the nine formulas and the
 // thirteen colour modes, each item named after its caption.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The picture file: the gallery written as a Windows 24-bit bitmap, whatever
 // the name's extension.

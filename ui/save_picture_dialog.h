@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The save-picture dialog: one object for the life of the main window, so it
 // reopens with the name and the file type last confirmed in it.

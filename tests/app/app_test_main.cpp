@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window runs headless inside one QApplication; the command line runs as
 // a subprocess that gets no platform at all.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zorvix-render's picture at the default size is the window's view after
 // Start, pixel for pixel, for the same seed.
 #include <QTemporaryDir>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real binary: what it refuses, what it writes, and what it leaves
 // behind when it cannot finish.
 #include <gtest/gtest.h>

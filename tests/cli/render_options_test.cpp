@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The options in-process: the defaults are the window's after Start, and every
 // real is read exactly into the extended format.
 #include <gtest/gtest.h>

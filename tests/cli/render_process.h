@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The real programs run as subprocesses, as a user would run them: with no
 // display and no Qt platform named in their environment.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bands rendered apart and stitched: the one-machine picture byte for byte,
 // and every faulty set of parts refused with one line and no file.
 #include <gtest/gtest.h>

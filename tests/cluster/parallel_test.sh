@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # examples/poster-parallel.sh run unchanged with GNU parallel on this
 # machine: a poster in 4 bands equals one zorvix-render run byte for byte,
 # and run again after a part is lost it draws that band alone.

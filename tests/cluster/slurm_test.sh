@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A single-node Slurm cluster of its own, from Debian's slurm-wlm and munge,
 # runs examples/poster.sbatch unchanged: a poster in 4 bands and its stitch
 # must equal one zorvix-render run byte for byte; a task cancelled midway

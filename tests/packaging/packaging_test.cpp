@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The installed tree as a desktop, a software centre and a package manager see
 // it. The tree is staged by the packaging_stage_install test, which ctest runs
 // first.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build folder into a prefix emptied first, so that a file the
 # install rules no longer write cannot linger from an earlier run and pass.
 #   cmake -DBUILD_DIR=<build folder> -DSTAGE=<prefix> -P stage_install.cmake

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text drawing needs a QGuiApplication; the offscreen platform needs no display.
 #include <QGuiApplication>
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zorvix_storm --seed N --actions N [--max-slider P] [--trace]
 //
 // Drives one real main window, headless, with a seeded random sequence of

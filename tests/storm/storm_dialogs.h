@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Stands in for the user at every modal window the program opens: the close
 // question, the file error box and the two Help dialogs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A seeded storm of what a user can do to one real main window. Moves are
 // posted to run from the window's event pumping, in bursts and chains, so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What each move is to do, checked when nothing else ran while it did.
 #include <QApplication>
 #include <QCheckBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The moves themselves, and how they are drawn.
 #include <QAction>
 #include <QCheckBox>

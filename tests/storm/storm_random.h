@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window's generator, seeded from the storm's seed so that a run can be
 // replayed, and counting its draws: every main render draws the same number

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the window actually shows after each operation: the window system's
 // copy of the window once the event loop has run, not the pictures the
 // widgets hold, and colours written down as red, green and blue rather than

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The view as the plain kernel and the colouring make it, for comparing with
 // what a render drew.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's renders interrupted by every kind of handler give the same
 // pictures and state with the fast counts as with the plain reference kernel.
 #include <QSlider>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Ways to make saving a file fail that work for root too, who may write any
 // file whatever its permissions: a limit on file sizes (a disk that fills) and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frame selector moves one value per input, however the input asks to step.
 #include <gtest/gtest.h>
 

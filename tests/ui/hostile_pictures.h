@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Picture files for testing readers: small valid ones in the formats the
 // preview decodes, headers that claim enormous sizes, and random damage.

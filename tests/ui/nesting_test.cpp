@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Presses during a render start renders nested in it, up to a bound; beyond
 // it they wait and none is lost. So does the paint an expose of the view asks for.
 #include <QExposeEvent>

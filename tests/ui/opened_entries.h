@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Records which entries of one folder get opened, by anyone, while it watches
 // (inotify). Directories opened to be listed are left out: only files count.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds the save dialog's preview damaged and hostile picture files and reports
 // how it held up: every file must come back, each within a second, with the
 // memory staying bounded.

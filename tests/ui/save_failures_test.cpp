@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File > Save As to names that cannot be written: each shows the standard error
 // box and leaves what stood there as it was; awkward but valid names save.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where a spin box draws its arrow buttons, to click them as a user would.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Ends the test program with a message when a guarded step has not finished in
 // time. A step stuck in a system call, such as opening a pipe that has no
