@@ -65,6 +65,8 @@ std::optional<Refusal> ReadOptions(const std::vector<std::string>& args, StitchO
     if (!type)
         return Refusal{"OUTPUT must end in .png, .bmp or .ppm, or be - for PNG on standard output (got '" + o.output + "')"};
     o.type = *type;
+    if (o.counts == "-" || (!o.counts.empty() && o.counts == o.output))
+        return Refusal{"--counts must name a file other than OUTPUT (got '" + o.counts + "')"};
     return std::nullopt;
 }
 

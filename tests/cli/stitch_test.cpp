@@ -105,6 +105,7 @@ struct BadSet {
     // Makes the set in the folder; returns the parts to stitch.
     std::function<QStringList(Bands&)> make;
     const char* says;
+    QStringList command = {};  // stitch --counts s.counts s.png unless given
 };
 
 void PrintTo(const BadSet& c, std::ostream* out)
@@ -134,7 +135,9 @@ TEST_P(StitchRefused, OneLineStatusTwoAndNoFile)
 {
     const QStringList parts = GetParam().make(*this);
     const QStringList before = Entries(dir.path());
-    const auto run = RunRender(Words({"stitch", "--counts", "s.counts", "s.png"}) + parts, dir.path());
+    const QStringList command = GetParam().command.isEmpty() ? Words({"stitch", "--counts", "s.counts", "s.png"})
+                                                             : GetParam().command;
+    const auto run = RunRender(command + parts, dir.path());
     EXPECT_EQ(run.status, ExitBadInput);
     EXPECT_TRUE(run.err.startsWith("zorvix-render: stitch: ")) << run.err.constData();
     EXPECT_TRUE(run.err.contains(GetParam().says)) << run.err.constData();
@@ -200,7 +203,13 @@ INSTANTIATE_TEST_SUITE_P(
                    RunRender(b.look + QStringList{QStringLiteral("picture.ppm")}, b.dir.path());
                    return parts << QStringLiteral("picture.ppm");
                },
-               "'picture.ppm' is not a part file"}),
+               "'picture.ppm' is not a part file"},
+        BadSet{"counts_on_standard_output", [](Bands& b) { return b.RenderBands(2); },
+               "--counts must name a file other than OUTPUT", Words({"stitch", "--counts", "-", "s.png"})},
+        BadSet{"jpeg", [](Bands& b) { return b.RenderBands(2); }, "OUTPUT must end in .png, .bmp or .ppm",
+               Words({"stitch", "s.jpg"})},
+        BadSet{"no_part", [](Bands&) { return QStringList(); }, "give OUTPUT and at least one PART",
+               Words({"stitch", "s.png"})}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace
