@@ -1,13 +1,17 @@
-// Times the count grid of the main view (401 x 301 points) for fixed cases,
-// with the plain reference kernel on one thread and with the fast kernel on
-// the worker pool, side by side in one run, and prints both checksums. Exits
-// with status 1 if any fast grid differs from the plain one.
+// Times the count grid of the main view (401 x 301 points, or every stride-th
+// column and row of it, or its real-axis row) for fixed cases, with the plain
+// reference kernel on one thread and with the fast kernel on the worker pool,
+// once stopping on exact repeats alone and once with proofs too, side by side
+// in one run. Prints the steps each fast variant takes (all points, and the
+// points in the set) and the checksums. Exits with status 1 if any fast grid
+// differs from the plain one.
 //
 //   zorvix_bench [--runs N] [--plain-runs N] [--threads N] [--case NAME]... [--no-plain]
 //   zorvix_bench --loop [--runs N]     ns per iteration of escaping orbits
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -23,13 +27,25 @@ namespace {
 
 using namespace zorvix;
 
+enum class Rows : std::uint8_t { All, RealAxis };
+
 struct BenchCase {
     std::string name;
     std::uint8_t kind;
     Extended pxc, pyc, dp;
     Extended xo, yo;
     std::int32_t nmax;
+    std::int32_t stride = 1;
+    Rows rows = Rows::All;
 };
+
+// The point where the main component of z^n + c meets the positive real
+// axis: the fixed point n^(-1/(n-1)) has multiplier 1 there.
+Extended PowerCusp(std::uint8_t n)
+{
+    const Extended z = std::pow(static_cast<Extended>(n), -1.0L / (n - 1));
+    return z - std::pow(z, static_cast<Extended>(n));
+}
 
 // Start values are those the picker gives: 0.4 + 0.3i is 20 and 15 steps of
 // 0.02 from its centre, 0.2 + 0.1i is 10 and 5.
@@ -46,6 +62,23 @@ std::vector<BenchCase> Cases()
     for (std::uint8_t kind = FirstFractalKind; kind <= LastFractalKind; ++kind)
         cases.push_back({"kind" + std::to_string(kind) + "-z0-10000", kind, DefaultCentre(kind), 0, 1.5L,
                          10 * 0.02L, 5 * 0.02L, 10000});
+    // Views inside a component, reaching from its middle towards its edge, where
+    // orbits take long to repeat; every fourth column and row.
+    for (std::uint8_t n = 2; n <= 6; ++n)
+        cases.push_back({"bulb-z" + std::to_string(n) + "-100000", n, 0.75L * PowerCusp(n), 0,
+                         0.2L * PowerCusp(n), 0, 0, 100000, 4});
+    const struct {
+        std::uint8_t kind;
+        Extended re, im, dp;
+    } bulbs[] = {{2, -1.0L, 0, 0.2L}, {2, -0.1225L, 0.7449L, 0.05L}, {7, 0.1L, 0.05L, 0.1L},
+                 {8, 0.15L, 0.05L, 0.1L}, {9, 0.1L, 0.1L, 0.1L}, {10, -0.3L, 0.1L, 0.1L}};
+    for (const auto& b : bulbs)
+        cases.push_back({"bulb-k" + std::to_string(b.kind) + "-" + std::to_string(static_cast<double>(b.re)).substr(0, 6)
+                             + "-100000",
+                         b.kind, b.re, b.im, b.dp, 0, 0, 100000, 4});
+    for (std::uint8_t kind = FirstFractalKind; kind <= LastFractalKind; ++kind)
+        cases.push_back({"axis-kind" + std::to_string(kind) + "-100000", kind, DefaultCentre(kind), 0, 1.5L, 0, 0,
+                         100000, 1, Rows::RealAxis});
     return cases;
 }
 
@@ -65,30 +98,75 @@ ExplorationState StateFor(const BenchCase& c)
     return s;
 }
 
-// Columns left to right, each from the bottom row up, as the main render runs.
-std::vector<std::int32_t> PlainGrid(const ExplorationState& s)
+GridLayout LayoutFor(const BenchCase& c, CycleCheck cycles)
 {
-    std::vector<std::int32_t> grid;
-    grid.reserve(401 * 301);
-    for (std::int32_t x = s.ViewX0; x <= s.ViewX1; ++x) {
-        const Extended cre = PixelToPlane(static_cast<Coord16>(x), s.ViewX0, s.StepX, s.Xmin);
-        for (std::int32_t y = s.ViewY0; y >= s.ViewY1; --y) {
-            const Extended cim = PixelToPlane(static_cast<Coord16>(y), s.ViewY0, s.StepY, s.Ymin);
-            grid.push_back(EscapeCount(s, cre, cim));
-        }
+    GridLayout layout = MainViewGrid(StateFor(c));
+    layout.cycles = cycles;
+    layout.columns = (layout.columns + c.stride - 1) / c.stride;
+    layout.rows = (layout.rows + c.stride - 1) / c.stride;
+    layout.mapping.SX *= c.stride;
+    layout.mapping.SY *= c.stride;
+    if (c.rows == Rows::RealAxis) {
+        layout.rows = 1;
+        layout.mapping.SY = 0;
+        layout.mapping.Ymin = 0;
     }
-    return grid;
+    return layout;
 }
 
-std::vector<std::int32_t> FastGrid(const ExplorationState& s, WorkerPool& pool)
+// In the grid's index order: columns left to right, each from the bottom row up.
+std::vector<std::int32_t> PlainGrid(const GridLayout& layout)
 {
-    const auto grid = std::make_shared<CountGrid>(MainViewGrid(s));
+    ExplorationState s;
+    ResetToDefaults(s);
+    s.FractalKind = layout.inputs.kind;
+    s.Xo = layout.inputs.Xo;
+    s.Yo = layout.inputs.Yo;
+    s.Nmax = layout.inputs.Nmax;
+    s.EscapeLimit = layout.inputs.EscapeLimit;
+    const CountGrid grid(layout);
+    std::vector<std::int32_t> counts;
+    counts.reserve(static_cast<std::size_t>(grid.Size()));
+    for (std::int32_t c = 0; c < layout.columns; ++c)
+        for (std::int32_t r = 0; r < layout.rows; ++r)
+            counts.push_back(EscapeCount(s, grid.Cre(c), grid.Cim(r)));
+    return counts;
+}
+
+std::vector<std::int32_t> FastGrid(const GridLayout& layout, WorkerPool& pool)
+{
+    const auto grid = std::make_shared<CountGrid>(layout);
     ComputeAll(grid, &pool);
     std::vector<std::int32_t> counts;
     counts.reserve(static_cast<std::size_t>(grid->Size()));
     for (std::int32_t i = 0; i < grid->Size(); ++i)
         counts.push_back(grid->Peek(i));
     return counts;
+}
+
+struct Tally {
+    std::int64_t steps = 0;
+    std::int64_t inSetSteps = 0;
+    std::int64_t proofSteps = 0;
+    std::int64_t inSet = 0;
+};
+
+// The kernel's work point by point, on this thread.
+Tally TallyOf(const GridLayout& layout)
+{
+    const CountGrid grid(layout);
+    Tally t;
+    for (std::int32_t c = 0; c < layout.columns; ++c)
+        for (std::int32_t r = 0; r < layout.rows; ++r) {
+            const KernelWork w = FastEscapeWork(layout.inputs, grid.Cre(c), grid.Cim(r), layout.cycles);
+            t.steps += w.steps;
+            t.proofSteps += w.proofSteps;
+            if (w.count == layout.inputs.Nmax) {
+                t.inSetSteps += w.steps;
+                ++t.inSet;
+            }
+        }
+    return t;
 }
 
 std::uint64_t Fnv1a(const std::vector<std::int32_t>& grid)
@@ -130,27 +208,56 @@ bool Wanted(const std::string& name, const Options& o)
     return o.only.empty() || std::find(o.only.begin(), o.only.end(), name) != o.only.end();
 }
 
+void PrintHeader(unsigned threads)
+{
+    std::printf("fast kernel on %u worker threads beside the calling thread; plain on one thread\n"
+                "steps: the orbits' own steps, points in the set; +proof: steps carried or evaluated by proofs\n",
+                threads);
+    std::printf("%-24s %6s %6s %9s %8s %8s %11s %11s %8s %6s %13s %13s %6s  %s\n", "case", "Nmax", "points",
+                "plain ms", "rep ms", "proof ms", "set steps", "set steps", "+proof", "ratio", "all steps",
+                "all steps", "ratio", "checksums plain / repeats / proofs");
+    std::printf("%-24s %6s %6s %9s %8s %8s %11s %11s %8s %6s %13s %13s %6s\n", "", "", "in set", "", "", "",
+                "repeats", "proofs", "", "", "repeats", "proofs+work", "");
+}
+
+// Ratio of `before` to `after`, 0 when there is nothing to compare.
+double Ratio(std::int64_t before, std::int64_t after)
+{
+    return after > 0 ? static_cast<double>(before) / static_cast<double>(after) : 0.0;
+}
+
+bool RunCase(const BenchCase& c, const Options& o, WorkerPool& pool)
+{
+    const GridLayout proofs = LayoutFor(c, CycleCheck::On);
+    const GridLayout repeats = LayoutFor(c, CycleCheck::Repeats);
+    std::vector<std::int32_t> plain, fastRepeats, fastProofs;
+    const double proofMs = MedianMs(o.runs, [&] { return FastGrid(proofs, pool); }, fastProofs);
+    const double repeatMs = MedianMs(o.runs, [&] { return FastGrid(repeats, pool); }, fastRepeats);
+    const double plainMs = o.plain ? MedianMs(o.plainRuns, [&] { return PlainGrid(proofs); }, plain) : 0;
+    const bool equal = fastRepeats == fastProofs && (!o.plain || plain == fastProofs);
+    const Tally before = TallyOf(repeats);
+    const Tally after = TallyOf(proofs);
+    const std::int64_t afterAll = after.steps + after.proofSteps;
+    std::printf("%-24s %6d %6lld %9.1f %8.1f %8.1f %11lld %11lld %8lld %5.1fx %13lld %13lld %5.1fx  %016llx / "
+                "%016llx / %016llx%s\n",
+                c.name.c_str(), c.nmax, static_cast<long long>(after.inSet), plainMs, repeatMs, proofMs,
+                static_cast<long long>(before.inSetSteps), static_cast<long long>(after.inSetSteps),
+                static_cast<long long>(after.proofSteps), Ratio(before.inSetSteps, after.inSetSteps + after.proofSteps),
+                static_cast<long long>(before.steps), static_cast<long long>(afterAll), Ratio(before.steps, afterAll),
+                static_cast<unsigned long long>(Fnv1a(plain)), static_cast<unsigned long long>(Fnv1a(fastRepeats)),
+                static_cast<unsigned long long>(Fnv1a(fastProofs)), equal ? "" : "   DIFFERENT");
+    std::fflush(stdout);
+    return equal;
+}
+
 int CompareKernels(const Options& o)
 {
     WorkerPool pool(o.threads);
-    std::printf("fast kernel on %u worker threads beside the calling thread; plain on one thread\n", pool.Size());
-    std::printf("%-22s %7s %11s %9s %8s %18s %18s\n", "case", "Nmax", "plain ms", "fast ms", "ratio",
-                "plain checksum", "fast checksum");
+    PrintHeader(pool.Size());
     bool allEqual = true;
-    for (const BenchCase& c : Cases()) {
-        if (!Wanted(c.name, o))
-            continue;
-        const ExplorationState s = StateFor(c);
-        std::vector<std::int32_t> plain, fast;
-        const double fastMs = MedianMs(o.runs, [&] { return FastGrid(s, pool); }, fast);
-        const double plainMs = o.plain ? MedianMs(o.plainRuns, [&] { return PlainGrid(s); }, plain) : 0;
-        const bool equal = !o.plain || plain == fast;
-        allEqual = allEqual && equal;
-        std::printf("%-22s %7d %11.1f %9.1f %7.1fx   %016llx   %016llx%s\n", c.name.c_str(), c.nmax, plainMs,
-                    fastMs, o.plain ? plainMs / fastMs : 0.0, static_cast<unsigned long long>(Fnv1a(plain)),
-                    static_cast<unsigned long long>(Fnv1a(fast)), equal ? "" : "   DIFFERENT");
-        std::fflush(stdout);
-    }
+    for (const BenchCase& c : Cases())
+        if (Wanted(c.name, o))
+            allEqual = RunCase(c, o, pool) && allEqual;
     return allEqual ? 0 : 1;
 }
 

@@ -1,12 +1,13 @@
 #pragma once
 // The fast escape-time kernel: the same counts as EscapeCount, bit for bit,
-// from one inlined loop per formula and exact cycle detection.
+// from one inlined loop per formula, exact cycle detection and trapping proofs.
 //
 // Why it is exact: a step maps the 160 bits of (re, im) to the next 160 bits
 // and nothing else, so an orbit that comes back to a value it had before runs
 // round the same cycle for ever and never escapes; its count is Nmax. The
-// kernel only ever stops early on such a repeat, compared exactly, never
-// within a tolerance.
+// kernel stops early only on such a repeat, compared exactly, never within a
+// tolerance, or on a proof (trap_proof.h) that the orbit as evaluated stays
+// in a region that cannot reach the escape test.
 
 #include "engine/exploration_state.h"
 
@@ -27,11 +28,22 @@ struct KernelInputs {
 [[nodiscard]] bool SameBits(Extended a, Extended b) noexcept;
 [[nodiscard]] bool SameInputs(const KernelInputs& a, const KernelInputs& b) noexcept;
 
-enum class CycleCheck : std::uint8_t { On, Off };
+// On stops on exact repeats and on proofs, Repeats on exact repeats alone.
+// Off iterates every step, as the reference does; it is there to measure the loop.
+enum class CycleCheck : std::uint8_t { On, Repeats, Off };
 
-// EscapeCount's result for the same inputs. Off iterates every step, as the
-// reference does; it is there to measure the loop itself.
+// EscapeCount's result for the same inputs.
 [[nodiscard]] std::int32_t FastEscapeCount(const KernelInputs& in, Extended cre, Extended cim,
                                            CycleCheck cycles = CycleCheck::On) noexcept;
+
+struct KernelWork {
+    std::int32_t count = 0;
+    std::int32_t steps = 0;       // formula steps of the orbit itself
+    std::int32_t proofSteps = 0;  // steps carried or evaluated by proof attempts
+};
+
+// FastEscapeCount with what it cost, for measuring.
+[[nodiscard]] KernelWork FastEscapeWork(const KernelInputs& in, Extended cre, Extended cim,
+                                        CycleCheck cycles = CycleCheck::On) noexcept;
 
 }  // namespace zorvix
