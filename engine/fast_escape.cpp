@@ -62,16 +62,22 @@ template <std::uint8_t Kind, bool Cycles>
     return Fate::Going;
 }
 
-// Steps i ... stop - 1; i is left at the step that ended the run.
+// Steps i ... stop - 1; i is left at the step that ended the run. The orbit
+// is copied in and out, so that nothing the loop stores can alias it.
 template <std::uint8_t Kind, bool Cycles>
-Fate Run(Orbit& o, std::int32_t& i, std::int32_t stop) noexcept
+Fate Run(Orbit& orbit, std::int32_t& step, std::int32_t stop) noexcept
 {
+    Orbit o = orbit;
+    std::int32_t i = step;
+    Fate f = Fate::Going;
     for (; i < stop; ++i) {
-        const Fate f = Advance<Kind, Cycles>(o);
+        f = Advance<Kind, Cycles>(o);
         if (f != Fate::Going)
-            return f;
+            break;
     }
-    return Fate::Going;
+    orbit = o;
+    step = i;
+    return f;
 }
 
 [[nodiscard]] KernelWork Finish(Fate f, std::int32_t i, std::int32_t nmax, std::int32_t proofSteps) noexcept
@@ -93,48 +99,92 @@ KernelWork Iterate(const KernelInputs& in, Extended cre, Extended cim) noexcept
     return Finish(f, i, in.Nmax, 0);
 }
 
-// Run that also notes, for the iterate it starts from (q.re, q.im), the step
-// distance to the later iterate closest to it and the range of the real parts.
+// |f'(z)|^2 from m = |z|^2 for z^2 ... z^6; 0 for the other kinds, whose
+// derivatives do not follow from |z|.
 template <std::uint8_t Kind>
-Fate Probe(Orbit& o, std::int32_t& i, std::int32_t stop, TrapQuery& q) noexcept
+[[nodiscard]] Extended SquaredDerivative(Extended m) noexcept
 {
-    const std::int32_t first = i;
+    if constexpr (Kind >= 2 && Kind <= 6) {
+        Extended d = Kind * Kind;
+        for (int k = 1; k < Kind; ++k)
+            d *= m;
+        return d;
+    }
+    return 0;
+}
+
+// Run that also notes, for the iterate it starts from (q.re, q.im), the step
+// distance to the later iterate closest to it, the product of |f'|^2 over
+// those steps, and the range of the real parts.
+template <std::uint8_t Kind, bool Real>
+Fate Probe(Orbit& orbit, std::int32_t& step, std::int32_t stop, TrapQuery& q) noexcept
+{
+    Orbit o = orbit;
+    const Extended startRe = q.re;
+    const Extended startIm = q.im;
     Extended closest = HUGE_VALL;
-    for (; i < stop; ++i) {
-        const Fate f = Advance<Kind, true>(o);
+    Extended product = 1;
+    Extended contraction = 0;
+    Extended low = startRe;
+    Extended high = startRe;
+    std::int32_t period = 0;
+    std::int32_t j = 0;
+    Fate f = Fate::Going;
+    for (const std::int32_t length = stop - step; j < length;) {
+        if constexpr (Kind <= 6)
+            product *= SquaredDerivative<Kind>(o.re * o.re + o.im * o.im);
+        f = Advance<Kind, true>(o);
         if (f != Fate::Going)
-            return f;
-        const Extended dre = o.re - q.re;
-        const Extended dim = o.im - q.im;
+            break;
+        ++j;
+        const Extended dre = o.re - startRe;
+        const Extended dim = o.im - startIm;
         const Extended d = dre * dre + dim * dim;
         if (d < closest) {
             closest = d;
-            q.period = i + 1 - first;
+            period = j;
+            contraction = Kind <= 6 ? product : 0;
         }
-        q.lowRe = std::min(q.lowRe, o.re);
-        q.highRe = std::max(q.highRe, o.re);
+        if constexpr (Real) {
+            low = std::min(low, o.re);
+            high = std::max(high, o.re);
+        }
     }
-    return Fate::Going;
+    orbit = o;
+    step += j;
+    q.period = period;
+    q.squaredContraction = contraction;
+    q.lowRe = low;
+    q.highRe = high;
+    return f;
 }
 
 // When proofs are tried: first after kFirstProof steps, when most escaping
 // orbits have escaped and most cycles near the centre of a component have
-// repeated; then after gaps that double, so that an orbit that escapes late
-// pays for a number of attempts that grows only with the logarithm of its
-// length. Each attempt first watches the orbit for `window` steps to find the
-// period; windows double too, up to kLongestWindow.
+// repeated. An attempt first watches the orbit for `window` steps to find its
+// period; windows double up to kLongestWindow (periods in the seahorse valley
+// run past a thousand) but stay below a quarter of the gap between attempts,
+// so that orbits that escape late spend little of their length watched.
+// After a failed attempt that could say how much closer the orbit must come,
+// the next waits for that; otherwise gaps grow, so that an orbit pays for a
+// number of attempts that grows only with the logarithm of its length.
 struct ProofSchedule {
-    static constexpr std::int32_t kFirstProof = 64;
+    static constexpr std::int32_t kFirstProof = 32;
+    static constexpr std::int32_t kShortestWindow = 32;
     static constexpr std::int32_t kLongestWindow = 2048;
+    // An attempt costs its window and a few periods of carried steps: none
+    // where fewer steps than eight windows are left to save.
+    static constexpr std::int32_t kWorthTrying = kFirstProof + 8 * kShortestWindow;
     std::int32_t next = kFirstProof;
     std::int32_t gap = kFirstProof;
-    std::int32_t window = 32;
+    std::int32_t window = kShortestWindow;
 
-    void After(std::int32_t i, std::int32_t nmax) noexcept
+    // `wait`: the steps the failed attempt expects the orbit to need, or 0.
+    void After(std::int32_t i, std::int32_t nmax, std::int32_t wait) noexcept
     {
-        next = i + std::min(gap, nmax - i);
-        gap = std::min(2 * gap, 1 << 24);
-        window = std::min(2 * window, kLongestWindow);
+        next = i + std::min(wait > 0 ? std::max(wait, window) : gap, nmax - i);
+        gap = std::min(wait > 0 ? gap + gap / 2 : 2 * gap, 1 << 24);
+        window = std::clamp(gap / 4, kShortestWindow, std::min(2 * window, kLongestWindow));
     }
 };
 
@@ -152,15 +202,23 @@ KernelWork IterateWithProofs(const KernelInputs& in, Extended cre, Extended cim)
         Fate f = Run<Kind, true>(o, i, std::min(nmax, schedule.next));
         if (f != Fate::Going || i == nmax)
             return Finish(f, i, nmax, proofSteps);
+        if (nmax - i < 8 * schedule.window) {
+            f = Run<Kind, true>(o, i, nmax);
+            return Finish(f, i, nmax, proofSteps);
+        }
         TrapQuery q{Kind, o.re, o.im, 0, real, o.re, o.re};
-        f = Probe<Kind>(o, i, i + std::min(schedule.window, nmax - i), q);
+        const std::int32_t stop = i + std::min(schedule.window, nmax - i);
+        f = real ? Probe<Kind, true>(o, i, stop, q) : Probe<Kind, false>(o, i, stop, q);
         if (f != Fate::Going || i == nmax)
             return Finish(f, i, nmax, proofSteps);
+        // The latest iterate is the closest yet to the cycle the orbit nears.
+        q.re = o.re;
+        q.im = o.im;
         const TrapResult proof = ProveNeverEscapes(q, cre, cim, in.EscapeLimit);
         proofSteps += proof.work;
         if (proof.proven)
             return {nmax, i, proofSteps};
-        schedule.After(i, nmax);
+        schedule.After(i, nmax, proof.wait);
     }
 }
 
@@ -191,7 +249,7 @@ KernelWork FastEscapeWork(const KernelInputs& in, Extended cre, Extended cim, Cy
     const bool known = WithKind(in.kind, [&]<std::uint8_t K>() {
         if (cycles == CycleCheck::Off)
             work = Iterate<K, false>(in, cre, cim);
-        else if (cycles == CycleCheck::Repeats || !HasDiscTrap(K))
+        else if (cycles == CycleCheck::Repeats || !HasDiscTrap(K) || in.Nmax < ProofSchedule::kWorthTrying)
             work = Iterate<K, true>(in, cre, cim);
         else if constexpr (HasDiscTrap(K))
             work = IterateWithProofs<K>(in, cre, cim);

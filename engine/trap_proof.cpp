@@ -19,11 +19,11 @@ namespace {
 // |G - F| <= gamma_K * S, where S is the formula with every monomial replaced
 // by its largest magnitude on the disc and K is the longest path.
 // On a disc of radius r about x + iy: |re| <= X = |x| + r, |im| <= Y = |y| + r,
-// |w| <= R = |z| + r. The spread of the exact map is at most L r, with L a
-// bound of the derivative's norm on the disc (|f'| for holomorphic f; for
-// f(z, zbar) the real-linear map h -> f_z h + f_zbar conj(h), whose norm is
-// |f_z| + |f_zbar|). A carried radius is L r + 2 |G - F|: the centre's own
-// step is rounded too.
+// |w| <= R = |z| + r. The spread |F(z + h) - F(z)| for |h| <= r is at most
+// L r: for polynomials in w, L is the sum of |f^(k)(z)| r^(k-1) / k!; for
+// f(z, zbar), L bounds the derivative's norm on the disc (the real-linear map
+// h -> f_z h + f_zbar conj(h) has norm |f_z| + |f_zbar|). A carried radius is
+// L r + 2 |G - F|: the centre's own step is rounded too.
 constexpr Extended kUnit = 0x1p-64L;
 
 constexpr Extended Gamma(int roundings) noexcept { return (roundings + 1) * kUnit; }
@@ -48,13 +48,32 @@ constexpr Extended kMargin = 1 + 0x1p-40L;
 
 struct Sizes {
     Extended X, Y, R;
+    Extended modulus;  // |z| of the centre
 };
 
 [[nodiscard]] Sizes SizesOf(const Disc& d) noexcept
 {
     const Extended x = std::fabs(d.re);
     const Extended y = std::fabs(d.im);
-    return {x + d.radius, y + d.radius, std::sqrt(x * x + y * y) + d.radius};
+    const Extended modulus = std::sqrt(x * x + y * y);
+    return {x + d.radius, y + d.radius, modulus + d.radius, modulus};
+}
+
+// ((s + r)^n - s^n) / r = sum of (s + r)^k s^(n-1-k), k < n: the spread of
+// w^n on a disc of radius r about a point of modulus s, per unit of r.
+[[nodiscard]] Extended PowerSpread(int n, Extended s, Extended r) noexcept
+{
+    const Extended a = s + r;
+    Extended sum = 0;
+    Extended aPower = 1;
+    for (int k = 0; k < n; ++k) {
+        Extended term = aPower;
+        for (int j = 0; j < n - 1 - k; ++j)
+            term *= s;
+        sum += term;
+        aPower *= a;
+    }
+    return sum;
 }
 
 struct StepBound {
@@ -67,79 +86,78 @@ StepBound BoundOf(const Disc& d, const Sizes& s, Extended cre, Extended cim) noe
 
 // z^2. Re = (x*x - y*y) + cre: longest path 3 roundings; Im = 2*x*y + cim: 2
 // (2*x is exact, counted anyway as a third).
-// |G - F| <= gamma_3 (X^2 + Y^2 + |cre|) + gamma_3 (2 X Y + |cim|); f' = 2w, L = 2R.
+// |G - F| <= gamma_3 (X^2 + Y^2 + |cre|) + gamma_3 (2 X Y + |cim|); L = 2|z| + r.
 template <>
-StepBound BoundOf<2>(const Disc&, const Sizes& s, Extended cre, Extended cim) noexcept
+StepBound BoundOf<2>(const Disc& d, const Sizes& s, Extended cre, Extended cim) noexcept
 {
     const Extended re = s.X * s.X + s.Y * s.Y + std::fabs(cre);
     const Extended im = 2 * s.X * s.Y + std::fabs(cim);
-    return {2 * s.R, Gamma(3) * (re + im)};
+    return {PowerSpread(2, s.modulus, d.radius), Gamma(3) * (re + im)};
 }
 
 // z^3. Re = x*x*x - 3*x*y*y + cre: 3*x*y*y takes 3 products, a difference and
 // the sum, K = 5; Im = 3*x*x*y - y*y*y + cim, K = 5.
-// |G - F| <= gamma_5 (X^3 + 3 X Y^2 + |cre| + 3 X^2 Y + Y^3 + |cim|); f' = 3w^2, L = 3R^2.
+// |G - F| <= gamma_5 (X^3 + 3 X Y^2 + |cre| + 3 X^2 Y + Y^3 + |cim|); L = ((|z| + r)^3 - |z|^3) / r.
 template <>
-StepBound BoundOf<3>(const Disc&, const Sizes& s, Extended cre, Extended cim) noexcept
+StepBound BoundOf<3>(const Disc& d, const Sizes& s, Extended cre, Extended cim) noexcept
 {
     const Extended x2 = s.X * s.X;
     const Extended y2 = s.Y * s.Y;
     const Extended re = s.X * x2 + 3 * s.X * y2 + std::fabs(cre);
     const Extended im = 3 * x2 * s.Y + s.Y * y2 + std::fabs(cim);
-    return {3 * s.R * s.R, Gamma(5) * (re + im)};
+    return {PowerSpread(3, s.modulus, d.radius), Gamma(5) * (re + im)};
 }
 
 // z^4. Re = (x^4 - 6 x^2 y^2) + y^4 + cre: 6*x*x*y*y takes 4 products and 3
 // sums, K = 7; Im = 4 x^3 y - 4 x y^3 + cim: 4 products and 2 sums, K = 6.
 // |G - F| <= gamma_7 (X^4 + 6 X^2 Y^2 + Y^4 + |cre| + 4 X^3 Y + 4 X Y^3 + |cim|);
-// f' = 4w^3, L = 4R^3.
+// L = ((|z| + r)^4 - |z|^4) / r.
 template <>
-StepBound BoundOf<4>(const Disc&, const Sizes& s, Extended cre, Extended cim) noexcept
+StepBound BoundOf<4>(const Disc& d, const Sizes& s, Extended cre, Extended cim) noexcept
 {
     const Extended x2 = s.X * s.X;
     const Extended y2 = s.Y * s.Y;
     const Extended re = x2 * x2 + 6 * x2 * y2 + y2 * y2 + std::fabs(cre);
     const Extended im = 4 * x2 * s.X * s.Y + 4 * s.X * y2 * s.Y + std::fabs(cim);
-    return {4 * s.R * s.R * s.R, Gamma(7) * (re + im)};
+    return {PowerSpread(4, s.modulus, d.radius), Gamma(7) * (re + im)};
 }
 
 // z^5. Re = (x^5 - 10 x^3 y^2) + 5 x y^4 + cre: 10*x*x*x*y*y takes 5 products
 // and 3 sums, K = 8; Im = (5 x^4 y - 10 x^2 y^3) + y^5 + cim, K = 8.
 // |G - F| <= gamma_8 (X^5 + 10 X^3 Y^2 + 5 X Y^4 + |cre| + 5 X^4 Y + 10 X^2 Y^3 + Y^5 + |cim|);
-// f' = 5w^4, L = 5R^4.
+// L = ((|z| + r)^5 - |z|^5) / r.
 template <>
-StepBound BoundOf<5>(const Disc&, const Sizes& s, Extended cre, Extended cim) noexcept
+StepBound BoundOf<5>(const Disc& d, const Sizes& s, Extended cre, Extended cim) noexcept
 {
     const Extended x2 = s.X * s.X;
     const Extended y2 = s.Y * s.Y;
     const Extended re = x2 * x2 * s.X + 10 * x2 * s.X * y2 + 5 * s.X * y2 * y2 + std::fabs(cre);
     const Extended im = 5 * x2 * x2 * s.Y + 10 * x2 * y2 * s.Y + y2 * y2 * s.Y + std::fabs(cim);
-    const Extended r2 = s.R * s.R;
-    return {5 * r2 * r2, Gamma(8) * (re + im)};
+    return {PowerSpread(5, s.modulus, d.radius), Gamma(8) * (re + im)};
 }
 
 // z^6. Re = ((x^6 - 15 x^4 y^2) + 15 x^2 y^4) - y^6 + cre: 15*x*x*x*x*y*y
 // takes 6 products and 4 sums, K = 10; Im = (6 x^5 y - 20 x^3 y^3) + 6 x y^5
 // + cim: 6 products and 3 sums, K = 9.
 // |G - F| <= gamma_10 (X^6 + 15 X^4 Y^2 + 15 X^2 Y^4 + Y^6 + |cre|
-//                      + 6 X^5 Y + 20 X^3 Y^3 + 6 X Y^5 + |cim|); f' = 6w^5, L = 6R^5.
+//                      + 6 X^5 Y + 20 X^3 Y^3 + 6 X Y^5 + |cim|);
+// L = ((|z| + r)^6 - |z|^6) / r.
 template <>
-StepBound BoundOf<6>(const Disc&, const Sizes& s, Extended cre, Extended cim) noexcept
+StepBound BoundOf<6>(const Disc& d, const Sizes& s, Extended cre, Extended cim) noexcept
 {
     const Extended x2 = s.X * s.X;
     const Extended y2 = s.Y * s.Y;
     const Extended re = x2 * x2 * x2 + 15 * x2 * x2 * y2 + 15 * x2 * y2 * y2 + y2 * y2 * y2 + std::fabs(cre);
     const Extended xy = s.X * s.Y;
     const Extended im = 6 * x2 * x2 * xy + 20 * x2 * y2 * xy + 6 * y2 * y2 * xy + std::fabs(cim);
-    const Extended r2 = s.R * s.R;
-    return {6 * r2 * r2 * s.R, Gamma(10) * (re + im)};
+    return {PowerSpread(6, s.modulus, d.radius), Gamma(10) * (re + im)};
 }
 
 // z^2 - z^3. Re = (x*x - y*y) - (x*x*x - 3*x*y*y) + cre: 3*x*y*y takes 3
 // products and 3 sums, K = 6; Im = 2*x*y - (3*x*x*y - y*y*y) + cim, K = 6.
 // |G - F| <= gamma_6 (X^2 + Y^2 + X^3 + 3 X Y^2 + |cre| + 2 X Y + 3 X^2 Y + Y^3 + |cim|).
 // f' = 2w - 3w^2 cancels near attracting cycles, so L keeps the centre's value:
-// |f'(v) - f'(z)| <= 2r + 3r |v + z| <= r (2 + 6R), L = |f'(z)| + r (2 + 6R).
+// F(z + h) - F(z) = f'(z) h + (1 - 3z) h^2 - h^3, L = |f'(z)| + r (1 + 3|z|) + r^2.
 // |f'(z)| is computed as |(2x - 3(x*x - y*y), 2y - 6*x*y)|; each part is
 // within gamma_4 (2R + 3R^2) of exact, so adding 8u (2R + 3R^2) bounds it.
 template <>
@@ -153,7 +171,7 @@ StepBound BoundOf<7>(const Disc& d, const Sizes& s, Extended cre, Extended cim) 
     const Extended ai = 2 * d.im - 6 * d.re * d.im;
     const Extended size = 2 * s.R + 3 * s.R * s.R;
     const Extended centre = std::sqrt(ar * ar + ai * ai) + 8 * kUnit * size;
-    return {centre + d.radius * (2 + 6 * s.R), Gamma(6) * (re + im)};
+    return {centre + d.radius * (1 + 3 * s.modulus) + d.radius * d.radius, Gamma(6) * (re + im)};
 }
 
 // The rounded |w|^3 = sqrt(x*x + y*y) * (x*x + y*y) of z^2 - |z|^3 and
@@ -174,9 +192,8 @@ StepBound BoundOf<8>(const Disc& d, const Sizes& s, Extended cre, Extended cim) 
     const Extended r2 = s.R * s.R;
     const Extended re = s.X * s.X + s.Y * s.Y + r2 * s.R + std::fabs(cre);
     const Extended im = 2 * s.X * s.Y + std::fabs(cim);
-    const Extended modulus = std::sqrt(d.re * d.re + d.im * d.im);
-    const Extended ar = d.re * (2 - 1.5L * modulus);
-    const Extended ai = d.im * (2 + 1.5L * modulus);
+    const Extended ar = d.re * (2 - 1.5L * s.modulus);
+    const Extended ai = d.im * (2 + 1.5L * s.modulus);
     const Extended centre = std::sqrt(ar * ar + ai * ai) + 20 * kUnit * s.R * (1 + s.R);
     return {centre + d.radius * (2 + 3 * s.R) + 1.5L * r2, Gamma(8) * (re + im)};
 }
@@ -195,9 +212,8 @@ StepBound BoundOf<9>(const Disc& d, const Sizes& s, Extended cre, Extended cim) 
     const Extended r2 = s.R * s.R;
     const Extended re = s.X * x2 + 3 * s.X * y2 + r2 * s.R + std::fabs(cre);
     const Extended im = 3 * x2 * s.Y + s.Y * y2 + std::fabs(cim);
-    const Extended modulus = std::sqrt(d.re * d.re + d.im * d.im);
-    const Extended ar = 3 * (d.re * d.re - d.im * d.im) - 1.5L * modulus * d.re;
-    const Extended ai = 6 * d.re * d.im + 1.5L * modulus * d.im;
+    const Extended ar = 3 * (d.re * d.re - d.im * d.im) - 1.5L * s.modulus * d.re;
+    const Extended ai = 6 * d.re * d.im + 1.5L * s.modulus * d.im;
     const Extended centre = std::sqrt(ar * ar + ai * ai) + 40 * kUnit * r2;
     return {centre + 9 * s.R * d.radius + 1.5L * r2, Gamma(8) * (re + im)};
 }
@@ -221,18 +237,26 @@ Disc Carry(const Disc& d, Extended cre, Extended cim, Extended* lipschitz) noexc
     return {Formula<Kind>::Re(d.re, d.im) + cre, Formula<Kind>::Im(d.re, d.im) + cim, radius};
 }
 
+// The disc `period` steps on from `start`; NaN radius if a disc on the way
+// could reach the escape test.
+template <std::uint8_t Kind>
+Disc CarryAround(const Disc& start, std::int32_t period, Extended cre, Extended cim, Extended limit) noexcept
+{
+    Disc d = start;
+    for (std::int32_t j = 0; j < period; ++j) {
+        if (!ClearOfEscape(d, limit))
+            return {d.re, d.im, NAN};
+        d = Carry<Kind>(d, cre, cim, nullptr);
+    }
+    return d;
+}
+
 template <std::uint8_t Kind>
 bool Traps(const Disc& start, std::int32_t period, Extended cre, Extended cim, Extended limit) noexcept
 {
     if (!(start.radius >= kFloor) || period < 1)
         return false;
-    Disc d = start;
-    for (std::int32_t j = 0; j < period; ++j) {
-        if (!ClearOfEscape(d, limit))
-            return false;
-        d = Carry<Kind>(d, cre, cim, nullptr);
-    }
-    return DiscInside(d, start);
+    return DiscInside(CarryAround<Kind>(start, period, cre, cim, limit), start);
 }
 
 // Knuth's two-sum: a + b == s + e exactly, in round to nearest without overflow.
@@ -325,24 +349,98 @@ TrapResult SearchInterval(Extended lo, Extended hi, Extended cre, Extended limit
     return {false, 2 * kRounds};
 }
 
-// One pass with the radius held at the floor estimates the period's
-// contraction (the product of the L) and the rounding it gathers; the trap is
-// then tried with twice the radius at which the two balance.
+template <std::uint8_t Kind>
+Disc StepsOn(Disc z, std::int32_t steps, Extended cre, Extended cim) noexcept
+{
+    for (std::int32_t j = 0; j < steps; ++j) {
+        const Extended re = Formula<Kind>::Re(z.re, z.im) + cre;
+        z.im = Formula<Kind>::Im(z.re, z.im) + cim;
+        z.re = re;
+    }
+    return z;
+}
+
+// A period carried with the radius held at the floor: the product k of the
+// L, the rounding gathered (end.radius) and where the centre ends.
+struct Estimate {
+    Extended contraction;
+    Disc end;
+};
+
+template <std::uint8_t Kind>
+Estimate Estimated(const Disc& start, std::int32_t period, Extended cre, Extended cim) noexcept
+{
+    Estimate e{1, {start.re, start.im, 0}};
+    for (std::int32_t j = 0; j < period; ++j) {
+        Extended lipschitz = 0;
+        e.end = Carry<Kind>(e.end, cre, cim, &lipschitz);
+        e.contraction *= lipschitz;
+    }
+    return e;
+}
+
+[[nodiscard]] Extended Distance(const Disc& a, const Disc& b) noexcept { return std::hypot(a.re - b.re, a.im - b.im); }
+
+// Where an orbit z0, z1 = z0 + b, z2 = z1 + a converging as z0 + ... with a
+// constant complex ratio a / b ends: z0 + b^2 / (b - a). False if undefined.
+[[nodiscard]] bool Extrapolated(const Disc& z0, const Disc& z1, const Disc& z2, Disc& limitPoint) noexcept
+{
+    const Extended br = z1.re - z0.re, bi = z1.im - z0.im;
+    const Extended ur = br - (z2.re - z1.re), ui = bi - (z2.im - z1.im);
+    const Extended sr = br * br - bi * bi, si = 2 * br * bi;
+    const Extended norm = ur * ur + ui * ui;
+    if (!(norm > 0))
+        return false;
+    limitPoint = {z0.re + (sr * ur + si * ui) / norm, z0.im + (si * ur - sr * ui) / norm, 0};
+    return std::isfinite(limitPoint.re) && std::isfinite(limitPoint.im);
+}
+
+// The disc to try: about the iterate itself with twice the radius at which
+// contraction and gap balance, 2 (g + e) / (1 - k); or, when smaller, about
+// the point the orbit converges to (the gap there is far smaller) with a
+// radius that still holds the iterate.
+template <std::uint8_t Kind>
+Disc ChooseStart(const Disc& z0, const Estimate& e, std::int32_t period, Extended cre, Extended cim) noexcept
+{
+    const Extended room = 1 - e.contraction;
+    Disc start{z0.re, z0.im, AtLeastFloor(2 * (Distance(e.end, z0) + e.end.radius) / room)};
+    Disc centre;
+    if (!Extrapolated(z0, e.end, StepsOn<Kind>(e.end, period, cre, cim), centre))
+        return start;
+    const Extended gap = Distance(StepsOn<Kind>(centre, period, cre, cim), centre);
+    const Extended radius = 1.0625L * std::max(Distance(z0, centre), 2 * (gap + e.end.radius) / room);
+    if (radius < start.radius)
+        start = {centre.re, centre.im, AtLeastFloor(radius)};
+    return start;
+}
+
+// A failed try tells how the carried radius grows beyond e + k r: by q r^2.
+// The radius a try needs shrinks by about k a period, and a try is likely to
+// succeed below (1 - k) / 2q; the kernel waits a quarter of the time to that.
+[[nodiscard]] std::int32_t WaitAfter(const Estimate& e, const Disc& start, const Disc& end,
+                                     std::int32_t period) noexcept
+{
+    const Extended k = e.contraction;
+    const Extended q = (end.radius - e.end.radius - k * start.radius) / (start.radius * start.radius);
+    const Extended periods = std::log(start.radius * 2 * q / (1 - k)) / -std::log(k);
+    const Extended wait = periods * period / 4;
+    return wait > 0 && wait < (1 << 30) ? static_cast<std::int32_t>(wait) : 0;
+}
+
 template <std::uint8_t Kind>
 TrapResult SearchDisc(const TrapQuery& q, Extended cre, Extended cim, Extended limit) noexcept
 {
-    Disc d{q.re, q.im, 0};
-    Extended contraction = 1;
-    for (std::int32_t j = 0; j < q.period; ++j) {
-        Extended lipschitz = 0;
-        d = Carry<Kind>(d, cre, cim, &lipschitz);
-        contraction *= lipschitz;
-    }
-    if (!(contraction < 0.999L))
-        return {false, q.period};
-    const Extended gap = std::hypot(d.re - q.re, d.im - q.im) + d.radius;
-    const Extended radius = AtLeastFloor(2 * gap / (1 - contraction));
-    return {Traps<Kind>({q.re, q.im, radius}, q.period, cre, cim, limit), 2 * q.period};
+    if (!(q.squaredContraction < 1))
+        return {false, 0, 0};
+    const Disc z0{q.re, q.im, 0};
+    const Estimate e = Estimated<Kind>(z0, q.period, cre, cim);
+    if (!(e.contraction < 1))
+        return {false, q.period, 0};
+    const Disc start = ChooseStart<Kind>(z0, e, q.period, cre, cim);
+    const Disc end = CarryAround<Kind>(start, q.period, cre, cim, limit);
+    if (DiscInside(end, start) && DiscInside(z0, start))
+        return {true, 4 * q.period, 0};
+    return {false, 4 * q.period, WaitAfter(e, start, end, q.period)};
 }
 
 template <std::uint8_t Kind>

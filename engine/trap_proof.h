@@ -57,11 +57,14 @@ struct TrapQuery {
     bool real = false;        // cim and every imaginary part are zero
     Extended lowRe = 0;       // the real parts seen from it over `period` and beyond
     Extended highRe = 0;
+    // The product of |f'|^2 over the period, where the kernel knows it; 0 if not.
+    Extended squaredContraction = 0;
 };
 
 struct TrapResult {
     bool proven = false;
     std::int32_t work = 0;  // steps carried or evaluated by the attempt
+    std::int32_t wait = 0;  // steps the orbit likely needs before a new attempt can succeed; 0 if unknown
 };
 
 [[nodiscard]] TrapResult ProveNeverEscapes(const TrapQuery& q, Extended cre, Extended cim, Extended limit) noexcept;
