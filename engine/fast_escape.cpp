@@ -99,23 +99,34 @@ KernelWork Iterate(const KernelInputs& in, Extended cre, Extended cim) noexcept
     return Finish(f, i, in.Nmax, 0);
 }
 
-// |f'(z)|^2 from m = |z|^2 for z^2 ... z^6; 0 for the other kinds, whose
-// derivatives do not follow from |z|.
+// |f'(z)|^2: a product of these over a period of at least 1 means no disc
+// can contract.
 template <std::uint8_t Kind>
-[[nodiscard]] Extended SquaredDerivative(Extended m) noexcept
+[[nodiscard]] Extended SquaredDerivative(Extended x, Extended y) noexcept
 {
-    if constexpr (Kind >= 2 && Kind <= 6) {
+    if constexpr (Kind == 7) {
+        const Extended re = 2 * x - 3 * (x * x - y * y);
+        const Extended im = 2 * y - 6 * x * y;
+        return re * re + im * im;
+    } else {
+        const Extended m = x * x + y * y;
         Extended d = Kind * Kind;
         for (int k = 1; k < Kind; ++k)
             d *= m;
         return d;
     }
-    return 0;
 }
 
+// The kernel tries proofs for z^2 ... z^6 and z^2 - z^3. The discs of
+// z^2 - |z|^3 and z^3 - |z|^3 rarely close: the norm |f_z| + |f_zbar| of a
+// step that is not holomorphic exceeds how much it contracts, so its
+// products over a cycle stay above 1 where orbits still converge; on the
+// bench, attempts there cost more time than they saved.
+constexpr bool TriesProofs(std::uint8_t kind) { return kind >= 2 && kind <= 7; }
+
 // Run that also notes, for the iterate it starts from (q.re, q.im), the step
-// distance to the later iterate closest to it, the product of |f'|^2 over
-// those steps, and the range of the real parts.
+// distance to the later iterate closest to it, the product of the squared
+// derivatives over those steps, and the range of the real parts.
 template <std::uint8_t Kind, bool Real>
 Fate Probe(Orbit& orbit, std::int32_t& step, std::int32_t stop, TrapQuery& q) noexcept
 {
@@ -131,8 +142,7 @@ Fate Probe(Orbit& orbit, std::int32_t& step, std::int32_t stop, TrapQuery& q) no
     std::int32_t j = 0;
     Fate f = Fate::Going;
     for (const std::int32_t length = stop - step; j < length;) {
-        if constexpr (Kind <= 6)
-            product *= SquaredDerivative<Kind>(o.re * o.re + o.im * o.im);
+        product *= SquaredDerivative<Kind>(o.re, o.im);
         f = Advance<Kind, true>(o);
         if (f != Fate::Going)
             break;
@@ -143,7 +153,7 @@ Fate Probe(Orbit& orbit, std::int32_t& step, std::int32_t stop, TrapQuery& q) no
         if (d < closest) {
             closest = d;
             period = j;
-            contraction = Kind <= 6 ? product : 0;
+            contraction = product;
         }
         if constexpr (Real) {
             low = std::min(low, o.re);
@@ -249,9 +259,9 @@ KernelWork FastEscapeWork(const KernelInputs& in, Extended cre, Extended cim, Cy
     const bool known = WithKind(in.kind, [&]<std::uint8_t K>() {
         if (cycles == CycleCheck::Off)
             work = Iterate<K, false>(in, cre, cim);
-        else if (cycles == CycleCheck::Repeats || !HasDiscTrap(K) || in.Nmax < ProofSchedule::kWorthTrying)
+        else if (cycles == CycleCheck::Repeats || !TriesProofs(K) || in.Nmax < ProofSchedule::kWorthTrying)
             work = Iterate<K, true>(in, cre, cim);
-        else if constexpr (HasDiscTrap(K))
+        else if constexpr (TriesProofs(K))
             work = IterateWithProofs<K>(in, cre, cim);
     });
     if (known)

@@ -57,7 +57,8 @@ struct TrapQuery {
     bool real = false;        // cim and every imaginary part are zero
     Extended lowRe = 0;       // the real parts seen from it over `period` and beyond
     Extended highRe = 0;
-    // The product of |f'|^2 over the period, where the kernel knows it; 0 if not.
+    // The product of |f'|^2 over the period (below the disc's contraction
+    // squared); 0 if not known.
     Extended squaredContraction = 0;
 };
 
