@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <string>
 
 #include "engine/count_grid.h"
@@ -73,6 +74,7 @@ struct PointCase {
     Extended cre, cim;
     Extended xo, yo;
     std::int32_t nmax;
+    std::int32_t lingers = 0;  // the reference runs at least this many steps
 };
 
 void PrintTo(const PointCase& c, std::ostream* os) { *os << c.name; }
@@ -84,8 +86,17 @@ TEST_P(FastPoint, CountsAsTheReferenceWithAndWithoutCycles)
     const PointCase& c = GetParam();
     const KernelInputs in{c.kind, c.xo, c.yo, c.nmax, 4.0L};
     const std::int32_t plain = EscapeCount(StateWith(in), c.cre, c.cim);
+    EXPECT_GE(plain, c.lingers);
     EXPECT_EQ(FastEscapeCount(in, c.cre, c.cim, CycleCheck::On), plain);
+    EXPECT_EQ(FastEscapeCount(in, c.cre, c.cim, CycleCheck::Repeats), plain);
     EXPECT_EQ(FastEscapeCount(in, c.cre, c.cim, CycleCheck::Off), plain);
+}
+
+// Where the main component of z^n + c meets the positive real axis.
+Extended PowerCusp(int n)
+{
+    const Extended z = std::pow(static_cast<Extended>(n), -1.0L / (n - 1));
+    return z - std::pow(z, static_cast<Extended>(n));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -106,7 +117,71 @@ INSTANTIATE_TEST_SUITE_P(
                     PointCase{"c=i lands on a cycle after one step", 2, 0, 1, 0, 0, 100000},
                     PointCase{"lingers, escapes after 1115 steps", 2, SeahorseRe(162), SeahorseIm(172), 0, 0, 100000},
                     PointCase{"lingers, escapes after 724 steps", 2, SeahorseRe(165), SeahorseIm(170), 0, 0, 100000},
-                    PointCase{"lingers, escapes after 549 steps", 2, SeahorseRe(167), SeahorseIm(170), 0, 0, 100000}));
+                    PointCase{"lingers, escapes after 549 steps", 2, SeahorseRe(167), SeahorseIm(170), 0, 0, 100000},
+                    PointCase{"just outside the cardioid's cusp", 2, 0.25L + 1e-8L, 0, 0, 0, 100000, 30000},
+                    PointCase{"just outside the period-2 bulb", 2, -0.750813144261927L, 0.0201782291993876L, 0, 0,
+                              100000, 90000},
+                    PointCase{"just outside the period-2 bulb, nearer the neck", 2, -0.750413549963147L,
+                              0.0144171413342342L, 0, 0, 100000, 6000},
+                    PointCase{"real, chaotic, never escapes", 2, -1.9L, 0, 0, 0, 100000, 100000},
+                    PointCase{"real, c = -2 reaches |z|^2 = 4 on the axis", 2, -2, 0, 0, 0, 100000},
+                    PointCase{"real, z0 = 1.5 on the axis", 2, -1.9L, 0, 1.5L, 0, 100000, 100000},
+                    PointCase{"real, cim = -0", 2, -1.3L, -0.0L, 0, -0.0L, 100000, 100000},
+                    PointCase{"z^3 just outside its cusp", 3, PowerCusp(3) + 1e-8L, 0, 0, 0, 100000, 20000},
+                    PointCase{"z^4 just outside its cusp", 4, PowerCusp(4) + 1e-8L, 0, 0, 0, 100000, 20000},
+                    PointCase{"z^5 just outside its cusp", 5, PowerCusp(5) + 1e-8L, 0, 0, 0, 100000, 15000},
+                    PointCase{"z^6 just outside its cusp", 6, PowerCusp(6) + 1e-8L, 0, 0, 0, 100000, 15000},
+                    PointCase{"z^3 inside its cusp, off the axis", 3, PowerCusp(3) - 1e-7L, 1e-6L, 0, 0, 100000,
+                              100000}));
+
+// The tangencies where bulbs of periods 2, 3 and 4 touch the main cardioid
+// (internal angles 1/2, 1/3, 1/4), and points near them along the line from
+// the origin and across it: multipliers near roots of unity, so orbits
+// inside converge slowly and orbits outside linger before they escape.
+std::vector<PointCase> TangencyCases()
+{
+    const std::complex<Extended> tangencies[] = {{-0.75L, 0}, {-0.125L, 0.649519052838329L}, {0.25L, 0.5L}};
+    std::vector<PointCase> cases;
+    for (const auto t : tangencies) {
+        const std::complex<Extended> out = t / std::abs(t);
+        for (const Extended d : {1e-3L, -1e-3L, 1e-5L, -1e-5L, 1e-7L, -1e-7L})
+            for (const std::complex<Extended> step : {out * d, out * std::complex<Extended>(0, d)}) {
+                const std::complex<Extended> c = t + step;
+                cases.push_back({"near a tangency", 2, c.real(), c.imag(), 0, 0, 100000});
+            }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Tangencies, FastPoint, testing::ValuesIn(TangencyCases()));
+
+// Orbits where proofs must stop the kernel well before an exact repeat does:
+// real chaotic and parabolic-near orbits (intervals), and slowly converging
+// complex ones (discs), for each formula that has a trap.
+class Proofs : public testing::TestWithParam<PointCase> {};
+
+TEST_P(Proofs, StopAnOrbitLongBeforeItRepeats)
+{
+    const PointCase& c = GetParam();
+    const KernelInputs in{c.kind, c.xo, c.yo, c.nmax, 4.0L};
+    const KernelWork proofs = FastEscapeWork(in, c.cre, c.cim, CycleCheck::On);
+    const KernelWork repeats = FastEscapeWork(in, c.cre, c.cim, CycleCheck::Repeats);
+    EXPECT_EQ(proofs.count, c.nmax);
+    EXPECT_EQ(repeats.count, c.nmax);
+    EXPECT_LT(4 * proofs.steps, repeats.steps);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Traps, Proofs,
+    testing::Values(PointCase{"real chaotic orbit", 2, -1.9L, 0, 0, 0, 100000},
+                    PointCase{"real, beside the period-3 window", 2, -1.75L + 1e-9L, 0, 0, 0, 100000},
+                    PointCase{"real, near the period-2 tangency", 2, -0.75L - 1e-5L, 0, 0, 0, 100000},
+                    PointCase{"inside the period-3 tangency", 2, -0.124811017763L, 0.648537072332L, 0, 0, 100000},
+                    PointCase{"z^3 inside its cusp", 3, PowerCusp(3) - 1e-7L, 1e-6L, 0, 0, 100000},
+                    PointCase{"z^4 inside its cusp", 4, PowerCusp(4) - 1e-7L, 0, 0, 0, 100000},
+                    PointCase{"z^5 inside its cusp", 5, PowerCusp(5) - 1e-7L, 1e-6L, 0, 0, 100000},
+                    PointCase{"z^6 inside its cusp", 6, PowerCusp(6) - 1e-7L, 0, 0, 0, 100000},
+                    PointCase{"z^2 - z^3, slowly converging", 7, -0.5L, 0.075L, 0, 0, 100000}));
 
 struct GridCase {
     std::string name;
