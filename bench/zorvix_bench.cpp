@@ -62,20 +62,24 @@ std::vector<BenchCase> Cases()
     for (std::uint8_t kind = FirstFractalKind; kind <= LastFractalKind; ++kind)
         cases.push_back({"kind" + std::to_string(kind) + "-z0-10000", kind, DefaultCentre(kind), 0, 1.5L,
                          10 * 0.02L, 5 * 0.02L, 10000});
-    // Views inside a component, reaching from its middle towards its edge, where
-    // orbits take long to repeat; every fourth column and row.
+    // Views inside a component, every fourth column and row: for each power
+    // the part of the main component next to its cusp on the real axis, where
+    // orbits take long to repeat; for the other kinds a view well inside one.
     for (std::uint8_t n = 2; n <= 6; ++n)
-        cases.push_back({"bulb-z" + std::to_string(n) + "-100000", n, 0.75L * PowerCusp(n), 0,
-                         0.2L * PowerCusp(n), 0, 0, 100000, 4});
+        cases.push_back({"bulb-z" + std::to_string(n) + "-cusp-100000", n, 0.925L * PowerCusp(n), 0,
+                         0.075L * PowerCusp(n), 0, 0, 100000, 4});
     const struct {
+        const char* name;
         std::uint8_t kind;
         Extended re, im, dp;
-    } bulbs[] = {{2, -1.0L, 0, 0.2L}, {2, -0.1225L, 0.7449L, 0.05L}, {7, 0.1L, 0.05L, 0.1L},
-                 {8, 0.15L, 0.05L, 0.1L}, {9, 0.1L, 0.1L, 0.1L}, {10, -0.3L, 0.1L, 0.1L}};
+    } bulbs[] = {{"bulb-z2-period2-100000", 2, -1.0L, 0, 0.2L},
+                 {"bulb-z2-rabbit-100000", 2, -0.1225L, 0.7449L, 0.05L},
+                 {"bulb-kind7-100000", 7, 0.1L, 0.05L, 0.1L},
+                 {"bulb-kind8-100000", 8, 0.15L, 0.05L, 0.1L},
+                 {"bulb-kind9-100000", 9, 0.1L, 0.1L, 0.1L},
+                 {"bulb-kind10-100000", 10, -0.3L, 0.1L, 0.1L}};
     for (const auto& b : bulbs)
-        cases.push_back({"bulb-k" + std::to_string(b.kind) + "-" + std::to_string(static_cast<double>(b.re)).substr(0, 6)
-                             + "-100000",
-                         b.kind, b.re, b.im, b.dp, 0, 0, 100000, 4});
+        cases.push_back({b.name, b.kind, b.re, b.im, b.dp, 0, 0, 100000, 4});
     for (std::uint8_t kind = FirstFractalKind; kind <= LastFractalKind; ++kind)
         cases.push_back({"axis-kind" + std::to_string(kind) + "-100000", kind, DefaultCentre(kind), 0, 1.5L, 0, 0,
                          100000, 1, Rows::RealAxis});
