@@ -77,7 +77,7 @@ struct Sizes {
 }
 
 struct StepBound {
-    Extended lipschitz;  // L: |F(v) - F(w)| <= L |v - w| on the disc
+    Extended lipschitz;  // L: |F(z + h) - F(z)| <= L r for |h| <= r
     Extended rounding;   // |G(w) - F(w)| on the disc
 };
 
