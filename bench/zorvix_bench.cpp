@@ -80,6 +80,10 @@ std::vector<BenchCase> Cases()
                  {"bulb-kind10-100000", 10, -0.3L, 0.1L, 0.1L}};
     for (const auto& b : bulbs)
         cases.push_back({b.name, b.kind, b.re, b.im, b.dp, 0, 0, 100000, 4});
+    // Where the period-2 and period-3 bulbs touch the cardioid: orbits inside
+    // converge slowly, orbits outside linger.
+    cases.push_back({"tangency2-1e-3-100000", 2, -0.75L, 0, 1e-3L, 0, 0, 100000, 4});
+    cases.push_back({"tangency3-1e-3-100000", 2, -0.125L, 0.649519052838329L, 1e-3L, 0, 0, 100000, 4});
     for (std::uint8_t kind = FirstFractalKind; kind <= LastFractalKind; ++kind)
         cases.push_back({"axis-kind" + std::to_string(kind) + "-100000", kind, DefaultCentre(kind), 0, 1.5L, 0, 0,
                          100000, 1, Rows::RealAxis});
