@@ -124,48 +124,45 @@ template <std::uint8_t Kind>
 // bench, attempts there cost more time than they saved.
 constexpr bool TriesProofs(std::uint8_t kind) { return kind >= 2 && kind <= 7; }
 
-// Run that also notes, for the iterate it starts from (q.re, q.im), the step
-// distance to the later iterate closest to it, the product of the squared
-// derivatives over those steps, and the range of the real parts.
+// What a watched run saw of the iterates after its first: the step to the
+// one closest to the first, the product of the squared derivatives up to it,
+// and the range of the real parts.
+struct Seen {
+    Extended closest = HUGE_VALL;
+    Extended product = 1;
+    Extended contraction = 0;
+    Extended low, high;
+    std::int32_t period = 0;
+};
+
+// Run that watches the orbit from its iterate (q.re, q.im) and notes what it saw in q.
 template <std::uint8_t Kind, bool Real>
 Fate Probe(Orbit& orbit, std::int32_t& step, std::int32_t stop, TrapQuery& q) noexcept
 {
     Orbit o = orbit;
-    const Extended startRe = q.re;
-    const Extended startIm = q.im;
-    Extended closest = HUGE_VALL;
-    Extended product = 1;
-    Extended contraction = 0;
-    Extended low = startRe;
-    Extended high = startRe;
-    std::int32_t period = 0;
+    Seen seen{.low = q.re, .high = q.re};
     std::int32_t j = 0;
     Fate f = Fate::Going;
     for (const std::int32_t length = stop - step; j < length;) {
-        product *= SquaredDerivative<Kind>(o.re, o.im);
+        seen.product *= SquaredDerivative<Kind>(o.re, o.im);
         f = Advance<Kind, true>(o);
         if (f != Fate::Going)
             break;
         ++j;
-        const Extended dre = o.re - startRe;
-        const Extended dim = o.im - startIm;
-        const Extended d = dre * dre + dim * dim;
-        if (d < closest) {
-            closest = d;
-            period = j;
-            contraction = product;
-        }
+        const Extended d = (o.re - q.re) * (o.re - q.re) + (o.im - q.im) * (o.im - q.im);
+        if (d < seen.closest)
+            seen = {d, seen.product, seen.product, seen.low, seen.high, j};
         if constexpr (Real) {
-            low = std::min(low, o.re);
-            high = std::max(high, o.re);
+            seen.low = std::min(seen.low, o.re);
+            seen.high = std::max(seen.high, o.re);
         }
     }
     orbit = o;
     step += j;
-    q.period = period;
-    q.squaredContraction = contraction;
-    q.lowRe = low;
-    q.highRe = high;
+    q.period = seen.period;
+    q.squaredContraction = seen.contraction;
+    q.lowRe = seen.low;
+    q.highRe = seen.high;
     return f;
 }
 
