@@ -63,8 +63,9 @@ std::vector<BenchCase> Cases()
         cases.push_back({"kind" + std::to_string(kind) + "-z0-10000", kind, DefaultCentre(kind), 0, 1.5L,
                          10 * 0.02L, 5 * 0.02L, 10000});
     // Views inside a component, every fourth column and row: for each power
-    // the part of the main component next to its cusp on the real axis, where
-    // orbits take long to repeat; for the other kinds a view well inside one.
+    // the part of the main component next to its cusp on the real axis, whose
+    // orbits converge the more slowly the nearer they are to the cusp; for
+    // the other kinds a view well inside one.
     for (std::uint8_t n = 2; n <= 6; ++n)
         cases.push_back({"bulb-z" + std::to_string(n) + "-cusp-100000", n, 0.925L * PowerCusp(n), 0,
                          0.075L * PowerCusp(n), 0, 0, 100000, 4});
