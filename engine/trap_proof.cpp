@@ -381,8 +381,9 @@ Estimate Estimated(const Disc& start, std::int32_t period, Extended cre, Extende
 
 [[nodiscard]] Extended Distance(const Disc& a, const Disc& b) noexcept { return std::hypot(a.re - b.re, a.im - b.im); }
 
-// Where an orbit z0, z1 = z0 + b, z2 = z1 + a converging as z0 + ... with a
-// constant complex ratio a / b ends: z0 + b^2 / (b - a). False if undefined.
+// The limit of a sequence whose differences shrink by a constant complex
+// ratio: from z0, z1 = z0 + b and z2 = z1 + a it is z0 + b^2 / (b - a).
+// False if that is undefined.
 [[nodiscard]] bool Extrapolated(const Disc& z0, const Disc& z1, const Disc& z2, Disc& limitPoint) noexcept
 {
     const Extended br = z1.re - z0.re, bi = z1.im - z0.im;
