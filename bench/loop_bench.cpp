@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ns per iteration of the fast kernel on orbits that escape, without cycle
 // detection, beside a loop written out by hand for the same formula: the
 // kernel's dispatch and structure must cost next to nothing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main render in the real window beside its event pumping: a default-view
 // render at Nmax 133 and at Nmax 100000, each of which runs the window's
 // events after every one of its 120,701 pixels, next to 120,701 bare

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zorvix-render measured as a user meets it, as whole processes, and its
 // counting beside its PNG encoding in-process.
 //

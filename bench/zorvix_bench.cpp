@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times the count grid of the main view (401 x 301 points, or every stride-th
 // column and row of it, or its real-axis row) for fixed cases, with the plain
 // reference kernel on one thread and with the fast kernel on the worker pool,

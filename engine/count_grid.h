@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The escape counts of a rectangle of pixels, worked out ahead of the loop
 // that uses them by the pool's workers and by the callers themselves, each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The escape-time kernel and the mapping from pixels to points of the plane.
 // This is the plain reference kernel: every point is iterated step by step.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program-wide exploration state: what is explored and how it is shown.
 // Exactly one instance exists, owned by the main window and passed to every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The fast escape-time kernel: the same counts as EscapeCount, bit for bit,
 // from one inlined loop per formula, exact cycle detection and trapping proofs.

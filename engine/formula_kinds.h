@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The nine iteration formulas as compile-time kinds, so that a kernel can
 // inline the one it iterates. MapRe and MapIm dispatch to these very

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The nine iteration formulas z -> f(z) as real and imaginary parts, and the
 // Fractal menu's kind commands.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The user's moves between renders: the zoom click, the start-value picker and
 // the iteration-limit slider.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Proofs that an orbit, iterated exactly as the kernels iterate it in 80-bit
 // arithmetic, never escapes: a count of Nmax without running to Nmax.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A small pool of worker threads that all run the one task posted last.
 // Posting a task drops the one before it: its workers leave it at their next
