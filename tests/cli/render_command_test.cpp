@@ -316,6 +316,10 @@ long PeakKilobytes(const std::vector<const char*>& args, const QString& folder)
     argv.push_back(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
+        // Under AddressSanitizer freed blocks wait in a quarantine, which
+        // would grow with the number of bands; the program's own memory is
+        // what is measured.
+        setenv("ASAN_OPTIONS", "quarantine_size_mb=0:thread_local_quarantine_size_kb=0", 1);
         if (chdir(QFile::encodeName(folder).constData()) == 0)
             execv(argv[0], argv.data());
         _exit(127);
