@@ -127,39 +127,35 @@ bool OutputFile::HasRoomFor(std::uint64_t bytes, std::string* error) const
     return false;
 }
 
-bool OutputFile::Write(const void* data, std::size_t size) noexcept
+// Calls `put(bytes, size, done)` until all `size` bytes are taken; a call
+// that takes none is a full disk.
+template <typename Put>
+bool OutputFile::WriteAll(const void* data, std::size_t size, Put put) noexcept
 {
     const auto* bytes = static_cast<const char*>(data);
-    while (size > 0 && m_errno == 0) {
-        const ssize_t written = write(m_fd, bytes, size);
+    std::size_t done = 0;
+    while (done < size && m_errno == 0) {
+        const ssize_t written = put(bytes + done, size - done, done);
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
             m_errno = written < 0 ? errno : ENOSPC;
-        else {
-            bytes += written;
-            size -= static_cast<std::size_t>(written);
-        }
+        else
+            done += static_cast<std::size_t>(written);
     }
     return m_errno == 0;
 }
 
+bool OutputFile::Write(const void* data, std::size_t size) noexcept
+{
+    return WriteAll(data, size, [this](const char* at, std::size_t n, std::size_t) { return write(m_fd, at, n); });
+}
+
 bool OutputFile::WriteAt(std::uint64_t offset, const void* data, std::size_t size) noexcept
 {
-    const auto* bytes = static_cast<const char*>(data);
-    while (size > 0 && m_errno == 0) {
-        const ssize_t written = pwrite(m_fd, bytes, size, static_cast<off_t>(offset));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            m_errno = written < 0 ? errno : ENOSPC;
-        else {
-            bytes += written;
-            offset += static_cast<std::uint64_t>(written);
-            size -= static_cast<std::size_t>(written);
-        }
-    }
-    return m_errno == 0;
+    return WriteAll(data, size, [this, offset](const char* at, std::size_t n, std::size_t done) {
+        return pwrite(m_fd, at, n, static_cast<off_t>(offset + done));
+    });
 }
 
 bool OutputFile::Commit(std::string* error)

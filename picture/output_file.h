@@ -42,6 +42,8 @@ public:
 private:
     OutputFile(std::string target, std::string temporary, int fd) noexcept;
     void Discard() noexcept;  // the temporary file, unless committed
+    template <typename Put>
+    bool WriteAll(const void* data, std::size_t size, Put put) noexcept;
 
     std::string m_target;
     std::string m_temporary;  // empty for standard output

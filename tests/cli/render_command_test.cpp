@@ -27,18 +27,14 @@ using testing_support::Entries;
 using testing_support::Program;
 using testing_support::RunRender;
 
+using testing_support::Contents;
+
 QStringList Args(const std::vector<const char*>& words)
 {
     QStringList list;
     for (const char* w : words)
         list << QString::fromUtf8(w);
     return list;
-}
-
-QByteArray Contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 struct Refusal {

@@ -4,10 +4,12 @@
 // display and no Qt platform named in their environment.
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 
 namespace zorvix::testing_support {
 
@@ -53,6 +55,20 @@ inline Finished RunRender(const QStringList& arguments, const QString& folder,
     const bool finished = process.waitForFinished(120000);
     return {process.exitCode(), !finished || process.exitStatus() != QProcess::NormalExit,
             process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+inline QStringList Words(std::initializer_list<const char*> words)
+{
+    QStringList list;
+    for (const char* w : words)
+        list << QString::fromUtf8(w);
+    return list;
+}
+
+inline QByteArray Contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 inline QStringList Entries(const QString& folder)

@@ -19,19 +19,8 @@ namespace {
 using testing_support::Entries;
 using testing_support::RunRender;
 
-QStringList Words(std::initializer_list<const char*> words)
-{
-    QStringList list;
-    for (const char* w : words)
-        list << QString::fromUtf8(w);
-    return list;
-}
-
-QByteArray Contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using testing_support::Contents;
+using testing_support::Words;
 
 // Band k of n: contiguous from the top, heights within one row of each other.
 TEST(BandSplit, ContiguousFromTheTopAndEven)
