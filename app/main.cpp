@@ -6,7 +6,7 @@
 
 #include "app/render_launcher.h"
 #include "render/preview_picture.h"
-#include "ui/Unit1.h"
+#include "ui/main_window.h"
 
 int main(int argc, char* argv[])
 {
@@ -24,7 +24,7 @@ int main(int argc, char* argv[])
     // Docks on Wayland match the window to its desktop entry by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral(ZORVIX_APP_ID));
     QApplication::setWindowIcon(QIcon(QPixmap::fromImage(zorvix::DefaultViewPicture(QSize(64, 64)))));
-    zorvix::TForm1 Form1;
-    Form1.show();
+    zorvix::MainWindow mainWindow;
+    mainWindow.show();
     return QApplication::exec();
 }

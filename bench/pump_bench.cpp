@@ -19,7 +19,7 @@
 #include <functional>
 #include <vector>
 
-#include "ui/Unit1.h"
+#include "ui/main_window.h"
 
 namespace {
 
@@ -55,12 +55,12 @@ void BareProcessEvents()
 
 // Render and bare pumps take turns, so that a change in the machine's speed
 // during the run weighs on both alike; the ratio is the median of the runs'.
-void CompareWithPump(zorvix::TForm1& form, int sliderPosition, int runs)
+void CompareWithPump(zorvix::MainWindow& form, int sliderPosition, int runs)
 {
-    form.TrackBar2->setValue(sliderPosition);
+    form.nmaxSlider->setValue(sliderPosition);
     std::vector<double> render, pump, ratio;
     for (int r = 0; r < runs; ++r) {
-        render.push_back(Ms([&] { form.DrawMandel(); }));
+        render.push_back(Ms([&] { form.RenderMainView(); }));
         pump.push_back(Ms(BareProcessEvents));
         ratio.push_back(render.back() / pump.back());
     }
@@ -70,11 +70,11 @@ void CompareWithPump(zorvix::TForm1& form, int sliderPosition, int runs)
 }
 
 // A frame of the view as the selector makes it; the selector then steps back.
-double FrameMs(zorvix::TForm1& form, int runs)
+double FrameMs(zorvix::MainWindow& form, int runs)
 {
     return MedianMs(runs, [&] {
-        form.SpinEdit2->setValue(2);
-        form.SpinEdit2->setValue(1);
+        form.frameSelector->setValue(2);
+        form.frameSelector->setValue(1);
     });
 }
 
@@ -93,20 +93,20 @@ int main(int argc, char* argv[])
             plain = true;
     }
     QApplication app(argc, argv);
-    zorvix::TForm1 form;
+    zorvix::MainWindow form;
     if (plain)
         form.Counts().SetPath(zorvix::CountPath::Plain);
     form.show();
-    form.Button1Click();
+    form.Start();
     std::printf("%s kernel, %u worker threads\n", plain ? "plain" : "fast", form.Counts().Threads());
     CompareWithPump(form, 17, runs);  // Nmax 133
     CompareWithPump(form, 40, runs);  // Nmax 100000
 
     // Two frames per run: the empty position renders nothing.
     std::printf("frame at Nmax 100000 right after the main render: %8.1f ms\n", FrameMs(form, runs));
-    form.TrackBar2->setValue(39);
-    form.DrawMandel();
-    form.TrackBar2->setValue(40);
+    form.nmaxSlider->setValue(39);
+    form.RenderMainView();
+    form.nmaxSlider->setValue(40);
     std::printf("frame at Nmax 100000 with no main render of it:  %8.1f ms\n", FrameMs(form, runs));
     return 0;
 }

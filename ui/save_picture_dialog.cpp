@@ -162,13 +162,13 @@ public:
     [[nodiscard]] QString type(const QFileInfo& info) const override
     {
         if (info.isRoot())
-            return TSavePictureDialog::tr("Drive");
+            return SavePictureDialog::tr("Drive");
         if (info.isDir())
-            return TSavePictureDialog::tr("Folder");
+            return SavePictureDialog::tr("Folder");
         if (!info.isFile())
-            return TSavePictureDialog::tr("Special file");
+            return SavePictureDialog::tr("Special file");
         const QString suffix = info.suffix();
-        return suffix.isEmpty() ? TSavePictureDialog::tr("File") : TSavePictureDialog::tr("%1 File").arg(suffix.toUpper());
+        return suffix.isEmpty() ? SavePictureDialog::tr("File") : SavePictureDialog::tr("%1 File").arg(suffix.toUpper());
     }
 };
 
@@ -202,9 +202,9 @@ QPixmap PreviewOf(const QString& path, QSize box)
     return QPixmap::fromImage(picture);
 }
 
-TSavePictureDialog::TSavePictureDialog(QWidget* parent) : QFileDialog(parent)
+SavePictureDialog::SavePictureDialog(QWidget* parent) : QFileDialog(parent)
 {
-    setObjectName(QStringLiteral("SavePictureDialog1"));
+    setObjectName(QStringLiteral("saveDialog"));
     setOption(QFileDialog::DontUseNativeDialog);  // the preview lives in the dialog's own layout
     setOption(QFileDialog::DontConfirmOverwrite);
     setAcceptMode(QFileDialog::AcceptSave);
@@ -217,35 +217,35 @@ TSavePictureDialog::TSavePictureDialog(QWidget* parent) : QFileDialog(parent)
     UseEntryOnlyIcons();
     SetUpTypes();
     AddPreview();
-    connect(this, &QFileDialog::currentChanged, this, &TSavePictureDialog::ShowPreview);
+    connect(this, &QFileDialog::currentChanged, this, &SavePictureDialog::ShowPreview);
 }
 
-void TSavePictureDialog::UseEntryOnlyIcons()
+void SavePictureDialog::UseEntryOnlyIcons()
 {
     // Before the event loop runs: until then the model has asked for the icons
     // of the folders on its path only, never of a file.
     setIconProvider(&(new IconProviderOwner(this))->provider);
 }
 
-void TSavePictureDialog::SetUpTypes()
+void SavePictureDialog::SetUpTypes()
 {
     setNameFilters(PictureTypeDescriptions());
     // Qt takes a type's patterns as separated by blanks and, on a change of
     // type, rewrites the extension of the typed name. Ours are separated by
     // semicolons and the name stays as typed, so the choice of type is ours.
     disconnect(m_types, &QComboBox::activated, this, nullptr);
-    connect(m_types, &QComboBox::activated, this, &TSavePictureDialog::UseType);
+    connect(m_types, &QComboBox::activated, this, &SavePictureDialog::UseType);
     UseType(0);
 }
 
-void TSavePictureDialog::UseType(int index)
+void SavePictureDialog::UseType(int index)
 {
     if (index < 0 || index >= static_cast<int>(std::size(kTypes)))
         return;
     m_files->setNameFilters(QString::fromLatin1(kTypes[index].patterns).split(QLatin1Char(';')));
 }
 
-void TSavePictureDialog::AddPreview()
+void SavePictureDialog::AddPreview()
 {
     m_preview = new QLabel(this);
     m_preview->setObjectName(QStringLiteral("Preview"));
@@ -259,7 +259,7 @@ void TSavePictureDialog::AddPreview()
     ShowPreview(QString());
 }
 
-void TSavePictureDialog::ShowPreview(const QString& path)
+void SavePictureDialog::ShowPreview(const QString& path)
 {
     const QPixmap picture = PreviewOf(path);
     if (picture.isNull())
@@ -268,7 +268,7 @@ void TSavePictureDialog::ShowPreview(const QString& path)
         m_preview->setPixmap(picture);
 }
 
-void TSavePictureDialog::RestoreConfirmed()
+void SavePictureDialog::RestoreConfirmed()
 {
     m_types->setCurrentIndex(m_confirmedType);
     UseType(m_confirmedType);
@@ -279,7 +279,7 @@ void TSavePictureDialog::RestoreConfirmed()
     ShowPreview(m_confirmedName);
 }
 
-bool TSavePictureDialog::AskForName(QString* fileName)
+bool SavePictureDialog::AskForName(QString* fileName)
 {
     RestoreConfirmed();
     std::optional<QString> chosen;

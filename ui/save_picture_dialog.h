@@ -31,13 +31,13 @@ inline constexpr QSize PreviewBox{160, 120};
 // on one.
 [[nodiscard]] QPixmap PreviewOf(const QString& path, QSize box = PreviewBox);
 
-class TSavePictureDialog : public QFileDialog {
+class SavePictureDialog : public QFileDialog {
     Q_OBJECT
 public:
     // Stands in for the user in tests: the name to confirm, or nothing to cancel.
-    using Answerer = std::function<std::optional<QString>(TSavePictureDialog& dialog)>;
+    using Answerer = std::function<std::optional<QString>(SavePictureDialog& dialog)>;
 
-    explicit TSavePictureDialog(QWidget* parent = nullptr);
+    explicit SavePictureDialog(QWidget* parent = nullptr);
 
     // Opens the dialog with the last confirmed name and type. True, with the
     // chosen full path in *fileName, when the user confirms a name. Use this

@@ -44,15 +44,15 @@ void PrintTo(const Look& look, std::ostream* out)
     *out << look.name;
 }
 
-class WindowBesideCommand : public testing_support::MainWindow, public testing::WithParamInterface<Look> {
+class WindowBesideCommand : public testing_support::Window, public testing::WithParamInterface<Look> {
 protected:
     int ints = 0;
     int reals = 0;
 
     void SetUp() override
     {
-        form = std::make_unique<TForm1>(std::make_unique<SeededRandom>(GetParam().seed, &ints, &reals));
-        MainWindow::SetUp();
+        form = std::make_unique<MainWindow>(std::make_unique<SeededRandom>(GetParam().seed, &ints, &reals));
+        Window::SetUp();
     }
 
     // The window's first render, in the case's colour mode: the Color menu
@@ -79,7 +79,7 @@ TEST_P(WindowBesideCommand, SamePixelsAsTheViewAfterStart)
     const auto run = RunRender(Arguments(GetParam().seed), dir.path());
     ASSERT_EQ(run.status, 0) << run.err.constData();
     const QImage picture(dir.filePath(QStringLiteral("view.png")));
-    const QImage& view = form->PaintBox1->Surface();
+    const QImage& view = form->view->Surface();
     ASSERT_EQ(picture.size(), view.size());
     for (int y = 0; y < view.height(); ++y)
         for (int x = 0; x < view.width(); ++x)
@@ -97,7 +97,7 @@ TEST_P(RandomModeBesideCommand, AnotherSeedDrawsOtherColours)
     ASSERT_EQ(RunRender(Arguments(GetParam().seed + 1), dir.path()).status, 0);
     const QImage picture(dir.filePath(QStringLiteral("view.png")));
     EXPECT_NE(picture.convertToFormat(QImage::Format_RGB32),
-              form->PaintBox1->Surface().convertToFormat(QImage::Format_RGB32));
+              form->view->Surface().convertToFormat(QImage::Format_RGB32));
 }
 
 const Look Random1{"Random1", ModeRandom1, 20240613};

@@ -88,7 +88,7 @@ TEST(InstalledTree, HoldsTheProgramItsDesktopEntryMetainfoAndScalableIcon)
 }
 
 // Every size a hicolor theme looks up, each the picture the renderer draws at
-// that size. At 64 px it is the window icon itself (ui/Unit1.cpp, app/main.cpp).
+// that size. At 64 px it is the window icon itself (ui/main_window.cpp, app/main.cpp).
 class InstalledIcon : public testing::TestWithParam<int> {};
 
 TEST_P(InstalledIcon, IsTheDefaultViewPictureAtItsSize)

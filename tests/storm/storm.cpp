@@ -84,7 +84,7 @@ int main(int argc, char* argv[])
 
     auto random = std::make_unique<zorvix::storm::CountingRandom>(options->seed);
     zorvix::storm::CountingRandom& draws = *random;
-    auto form = std::make_unique<zorvix::TForm1>(std::move(random));
+    auto form = std::make_unique<zorvix::MainWindow>(std::move(random));
     form->show();
     if (!QTest::qWaitForWindowExposed(form.get())) {
         std::fprintf(stderr, "zorvix_storm: the window was never shown\n");

@@ -13,8 +13,8 @@ enum class Act : std::uint8_t {
     PickerPress,       // a, b: window pixel
     FractalItem,       // a: item 0...8 of the Fractal menu
     ColorItem,         // a: item 0...12 of the Color menu
-    ScalingButton,     // a: RadioButton1...9
-    ColourBox,         // a: CheckBox1...3
+    ScalingButton,     // a: one of the nine scaling buttons
+    ColourBox,         // a: the red, green or blue box
     SpreadSlider,      // b = 0: dragged to a; b = 1: key a
     NmaxSlider,        // b = 0: dragged to a; b = 1: key a
     FrameUp,           // a: key, or 0 for the arrow

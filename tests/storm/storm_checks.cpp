@@ -13,7 +13,7 @@
 #include <cstdio>
 
 #include "engine/fast_escape.h"
-#include "ui/Unit2.h"
+#include "ui/help_dialog.h"
 
 namespace zorvix::storm {
 namespace {
@@ -27,13 +27,13 @@ std::string Fault(const char* what, long long got, long long want)
     return std::string(what) + ": got " + std::to_string(got) + ", expected " + std::to_string(want);
 }
 
-std::string CheckRenderState(TForm1& form, const CountingRandom& draws)
+std::string CheckRenderState(MainWindow& form, const CountingRandom& draws)
 {
     const ExplorationState& s = form.State();
     if (form.RenderDepth() == 0 && s.RenderDone != 1)
         return "RenderDone is 0 although no render is running";
-    if (form.RenderDepth() < 0 || form.RenderDepth() > TForm1::MaxRenderNesting)
-        return Fault("render depth out of bounds", form.RenderDepth(), TForm1::MaxRenderNesting);
+    if (form.RenderDepth() < 0 || form.RenderDepth() > MainWindow::MaxRenderNesting)
+        return Fault("render depth out of bounds", form.RenderDepth(), MainWindow::MaxRenderNesting);
     // Nothing runs events before a render's first pixel, so whole renders only.
     if (draws.Ints() % DrawsPerRender != 0 || draws.Reals() != FactorsPerRender * draws.RendersStarted())
         return Fault("random draws are not whole renders", static_cast<long long>(draws.Ints()),
@@ -41,12 +41,12 @@ std::string CheckRenderState(TForm1& form, const CountingRandom& draws)
     return {};
 }
 
-std::string CheckNmax(TForm1& form, const Expectations& expect)
+std::string CheckNmax(MainWindow& form, const Expectations& expect)
 {
     const std::int32_t nmax = form.State().Nmax;
     if (std::find(NmaxBySliderPosition.begin(), NmaxBySliderPosition.end(), nmax) == NmaxBySliderPosition.end())
         return Fault("Nmax is no slider value", nmax, 100);
-    const int position = form.TrackBar2->value();
+    const int position = form.nmaxSlider->value();
     if (position < LowestSliderPosition || position > expect.highestSliderPosition)
         return Fault("Nmax slider beyond the positions in use", position, expect.highestSliderPosition);
     const auto want = NmaxBySliderPosition[static_cast<std::size_t>(position - LowestSliderPosition)];
@@ -55,7 +55,7 @@ std::string CheckNmax(TForm1& form, const Expectations& expect)
 
 // The whole dot where z0 puts it; any other red is what the disc does not
 // cover of earlier dots at its rim, and never lies inside the disc.
-std::string CheckDot(TForm1& form, const Expectations& expect)
+std::string CheckDot(MainWindow& form, const Expectations& expect)
 {
     if (expect.dotShape.empty() || form.Terminating())
         return {};
@@ -76,9 +76,9 @@ std::string CheckDot(TForm1& form, const Expectations& expect)
     return {};
 }
 
-std::string CheckFrameSelector(TForm1& form)
+std::string CheckFrameSelector(MainWindow& form)
 {
-    const QSpinBox& frames = *form.SpinEdit2;
+    const QSpinBox& frames = *form.frameSelector;
     const int value = frames.value();
     if (!form.State().FirstStartDone)
         return !frames.isEnabled() && value == 1 ? std::string() : "the frame selector works before Start";
@@ -90,28 +90,28 @@ std::string CheckFrameSelector(TForm1& form)
                                                 : Fault("FrameIndex", form.State().FrameIndex, value - 2);
 }
 
-std::string CheckEnabled(TForm1& form)
+std::string CheckEnabled(MainWindow& form)
 {
     const bool started = form.State().FirstStartDone != 0;
-    for (QMenu* menu : {form.File1, form.Edit1, form.Analog1, form.Color1})
+    for (QMenu* menu : {form.fileMenu, form.editMenu, form.fractalMenu, form.colorMenu})
         if (menu->menuAction()->isEnabled() != started)
             return "menu " + menu->title().toStdString() + (started ? " disabled after Start" : " enabled before Start");
-    if (!form.Help1->menuAction()->isEnabled())
+    if (!form.helpMenu->menuAction()->isEnabled())
         return "the Help menu is disabled";
-    if (form.Button2->isEnabled() != started || form.TrackBar1->isEnabled() != started
-        || form.TrackBar2->isEnabled() != started)
+    if (form.clearButton->isEnabled() != started || form.spreadSlider->isEnabled() != started
+        || form.nmaxSlider->isEnabled() != started)
         return started ? "Clear or a slider is disabled after Start" : "Clear or a slider works before Start";
-    return form.Button1->isEnabled() ? std::string() : "Start is disabled";
+    return form.startButton->isEnabled() ? std::string() : "Start is disabled";
 }
 
-std::string CheckChoices(TForm1& form, const Expectations& expect)
+std::string CheckChoices(MainWindow& form, const Expectations& expect)
 {
     const ExplorationState& s = form.State();
     const auto radios = form.findChildren<QRadioButton*>();
     const auto checked = std::count_if(radios.begin(), radios.end(), [](QRadioButton* r) { return r->isChecked(); });
     if (radios.size() != 9 || checked != 1)
         return Fault("checked scaling buttons", checked, 1);
-    const int spread = expect.spreadMoved ? form.TrackBar1->value() : 340;
+    const int spread = expect.spreadMoved ? form.spreadSlider->value() : 340;
     if (s.ColorSpread != spread)
         return Fault("ColorSpread", s.ColorSpread, spread);
     if (s.FractalKind < 2 || s.FractalKind > 10 || s.ColorMode < 1 || s.ColorMode > 13)
@@ -120,7 +120,7 @@ std::string CheckChoices(TForm1& form, const Expectations& expect)
 }
 
 // z0 only ever comes from the picker: 50 pixels per unit, strictly inside the rim.
-std::string CheckPlane(TForm1& form)
+std::string CheckPlane(MainWindow& form)
 {
     const ExplorationState& s = form.State();
     if (!SameBits(s.dP, s.dPy) || !(s.dP > 0))
@@ -132,25 +132,25 @@ std::string CheckPlane(TForm1& form)
     return {};
 }
 
-std::string CheckWindow(TForm1& form, const Expectations& expect)
+std::string CheckWindow(MainWindow& form, const Expectations& expect)
 {
-    if (form.FileName != expect.fileName)
-        return "FileName became '" + form.FileName.toStdString() + "' without a confirmed Save As; expected '"
+    if (form.fileName != expect.fileName)
+        return "FileName became '" + form.fileName.toStdString() + "' without a confirmed Save As; expected '"
                + expect.fileName.toStdString() + "'";
     if (form.Terminating() != expect.closeConfirmed || form.isVisible() == expect.closeConfirmed)
         return expect.closeConfirmed ? "the window goes on after a confirmed close" : "the window closed unasked";
     // Each Help dialog lives for one showing only; once answered it is gone
     // as soon as its loop has returned, which may be after renders run in it.
-    if (form.findChildren<THelpDialog*>().size() > expect.helpDialogsShowing)
+    if (form.findChildren<HelpDialog*>().size() > expect.helpDialogsShowing)
         return "a Help dialog outlived its showing";
     return {};
 }
 
-std::string CheckSurfaces(TForm1& form)
+std::string CheckSurfaces(MainWindow& form)
 {
-    if (form.PaintBox1->Surface().size() != QSize(400, 300))
+    if (form.view->Surface().size() != QSize(400, 300))
         return "the view's surface changed size";
-    if (form.Image1->Surface().size() != QSize(405, 555))
+    if (form.gallery->Surface().size() != QSize(405, 555))
         return "the gallery's surface changed size";
     if (form.WindowSurface().size() != QSize(1024, 726))
         return "the window's surface changed size";
@@ -159,7 +159,7 @@ std::string CheckSurfaces(TForm1& form)
 
 }  // namespace
 
-std::vector<QPoint> RedAroundPickerDisc(const TForm1& form)
+std::vector<QPoint> RedAroundPickerDisc(const MainWindow& form)
 {
     std::vector<QPoint> red;
     const QImage& surface = form.WindowSurface();
@@ -171,7 +171,7 @@ std::vector<QPoint> RedAroundPickerDisc(const TForm1& form)
     return red;
 }
 
-std::string CheckInvariants(TForm1& form, const Expectations& expect, const CountingRandom& draws)
+std::string CheckInvariants(MainWindow& form, const Expectations& expect, const CountingRandom& draws)
 {
     for (std::string fault : {CheckRenderState(form, draws), CheckNmax(form, expect), CheckDot(form, expect),
                               CheckFrameSelector(form), CheckEnabled(form), CheckChoices(form, expect),

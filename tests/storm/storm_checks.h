@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "tests/storm/storm_random.h"
-#include "ui/Unit1.h"
+#include "ui/main_window.h"
 
 namespace zorvix::storm {
 
@@ -33,10 +33,10 @@ struct Expectations {
 };
 
 // The red pixels around the picker disc, where only z0 dots are drawn.
-[[nodiscard]] std::vector<QPoint> RedAroundPickerDisc(const TForm1& form);
+[[nodiscard]] std::vector<QPoint> RedAroundPickerDisc(const MainWindow& form);
 
 // Empty when everything holds, else what does not.
-[[nodiscard]] std::string CheckInvariants(TForm1& form, const Expectations& expect, const CountingRandom& draws);
+[[nodiscard]] std::string CheckInvariants(MainWindow& form, const Expectations& expect, const CountingRandom& draws);
 
 // Qt's warnings and worse, apart from the test library's notes on events a
 // widget left unaccepted and the offscreen platform's on size hints.

@@ -5,8 +5,8 @@
 #include <QApplication>
 #include <QPushButton>
 
-#include "ui/Unit2.h"
-#include "ui/Unit3.h"
+#include "ui/about_box.h"
+#include "ui/comments_box.h"
 
 namespace zorvix::storm {
 
@@ -45,12 +45,12 @@ bool DialogAnswerer::AnswerModal(QMessageBox::StandardButton closeAnswer)
     QWidget* modal = QApplication::activeModalWidget();
     if (modal == nullptr)
         return false;
-    if (auto* about = qobject_cast<TAboutBox*>(modal)) {
+    if (auto* about = qobject_cast<AboutBox*>(modal)) {
         ++m_tally.aboutBoxes;
-        about->OKButton->click();
-    } else if (auto* comments = qobject_cast<TAboutBox1*>(modal)) {
+        about->okButton->click();
+    } else if (auto* comments = qobject_cast<CommentsBox*>(modal)) {
         ++m_tally.commentBoxes;
-        comments->OKButton->click();
+        comments->okButton->click();
     } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
         Answer(*box, closeAnswer);
     } else {

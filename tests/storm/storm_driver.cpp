@@ -28,13 +28,13 @@ int BurstExtra(std::uint64_t actions)
 // Exposes of the view among the presses past the bound.
 int BurstExposes(int presses)
 {
-    return presses > TForm1::MaxRenderNesting ? 2 : 0;
+    return presses > MainWindow::MaxRenderNesting ? 2 : 0;
 }
 
 }  // namespace
 
-Storm::Storm(TForm1& form, CountingRandom& draws, const StormOptions& options, const QString& folder)
-    : m_form(form),
+Storm::Storm(MainWindow& form, CountingRandom& draws, const StormOptions& options, const QString& folder)
+    : m_window(form),
       m_draws(draws),
       m_options(options),
       m_folder(folder),
@@ -43,7 +43,7 @@ Storm::Storm(TForm1& form, CountingRandom& draws, const StormOptions& options, c
       m_dialogs([this] { Watch(); })
 {
     m_expect.highestSliderPosition = std::max(options.maxSlider, BurstSliderPosition);
-    m_form.SavePictureDialog1->SetAnswerer([this](TSavePictureDialog&) { return AnswerSaveDialog(); });
+    m_window.saveDialog->SetAnswerer([this](SavePictureDialog&) { return AnswerSaveDialog(); });
 }
 
 void Storm::Run()
@@ -56,7 +56,7 @@ void Storm::Run()
     std::vector<int> bursts;
     if (m_options.actions >= m_planned + finalMoves + 300)
         for (std::uint64_t k = 0; k <= m_options.actions / 4000; ++k)
-            bursts.push_back(TForm1::MaxRenderNesting + BurstExtra(m_options.actions) + Uniform(1, 2));
+            bursts.push_back(MainWindow::MaxRenderNesting + BurstExtra(m_options.actions) + Uniform(1, 2));
     std::uint64_t burstMoves = 0;
     for (int presses : bursts)
         burstMoves += static_cast<std::uint64_t>(presses + BurstExposes(presses)) + 3;
@@ -142,7 +142,7 @@ void Storm::Burst(int presses)
     // their paints wait there too, and each adds at most one render.
     const int exposes = BurstExposes(presses);
     for (int k = 0; k < exposes; ++k) {
-        const int at = Uniform(TForm1::MaxRenderNesting, static_cast<int>(chain->size()) - 1);
+        const int at = Uniform(MainWindow::MaxRenderNesting, static_cast<int>(chain->size()) - 1);
         chain->insert(chain->begin() + at, Action{Act::Expose, 0});
     }
     m_planned += chain->size();
@@ -151,11 +151,11 @@ void Storm::Burst(int presses)
     PerformNow(Action{Act::Start});
     m_current = "the burst of " + std::to_string(presses) + " presses";
     DrainUntilRenders(rendersBefore + 1 + static_cast<std::uint64_t>(presses), static_cast<std::uint64_t>(exposes));
-    Expect(m_burstDeepest == TForm1::MaxRenderNesting,
+    Expect(m_burstDeepest == MainWindow::MaxRenderNesting,
            "renders nested " + std::to_string(m_burstDeepest) + " deep, not up to the bound");
     const Action& last = chain->back();
-    Expect(m_form.State().Xo == static_cast<Extended>(last.a - 490) * 0.02L
-               && m_form.State().Yo == static_cast<Extended>(400 - last.b) * 0.02L,
+    Expect(m_window.State().Xo == static_cast<Extended>(last.a - 490) * 0.02L
+               && m_window.State().Yo == static_cast<Extended>(400 - last.b) * 0.02L,
            "z0 is not the last press's: a held press was lost or taken out of order");
     ++m_bursts;
 }
@@ -177,9 +177,9 @@ void Storm::FinalClose(int presses)
     Drain();
     m_current = "the end, after the confirmed close";
     Expect(m_dialogs.Tally().closeQuestions == questions + 1, "the close was not asked about exactly once");
-    Expect(m_form.Terminating() && !m_form.isVisible(), "the window did not close");
-    Expect(m_form.RenderDepth() == 0 && m_form.State().RenderDone == 1, "a render is still under way");
-    Expect(m_form.Counts().Threads() == 0, "worker threads outlive the close");
+    Expect(m_window.Terminating() && !m_window.isVisible(), "the window did not close");
+    Expect(m_window.RenderDepth() == 0 && m_window.State().RenderDone == 1, "a render is still under way");
+    Expect(m_window.Counts().Threads() == 0, "worker threads outlive the close");
     Expect(m_executed == m_options.actions, "ran " + std::to_string(m_executed) + " moves, not the number asked for");
 }
 
@@ -198,7 +198,7 @@ void Storm::Post(const Action& action)
 void Storm::Repost(const Action& action)
 {
     ++m_pending;
-    QTimer::singleShot(0, &m_form, [this, action] {
+    QTimer::singleShot(0, &m_window, [this, action] {
         --m_pending;
         Perform(action);
     });
@@ -209,7 +209,7 @@ void Storm::Repost(const Action& action)
 void Storm::PostChain(std::shared_ptr<const std::vector<Action>> chain, std::size_t at)
 {
     ++m_pending;
-    QTimer::singleShot(0, &m_form, [this, chain, at] {
+    QTimer::singleShot(0, &m_window, [this, chain, at] {
         --m_pending;
         if (at + 1 < chain->size())
             PostChain(chain, at + 1);
@@ -224,7 +224,7 @@ void Storm::PostChain(std::shared_ptr<const std::vector<Action>> chain, std::siz
 void Storm::Perform(const Action& action)
 {
     if (QApplication::activeModalWidget() != nullptr
-        || (!WaitsAtTheBound(action) && m_form.RenderDepth() >= TForm1::MaxRenderNesting)) {
+        || (!WaitsAtTheBound(action) && m_window.RenderDepth() >= MainWindow::MaxRenderNesting)) {
         Repost(action);
         return;
     }
@@ -233,7 +233,7 @@ void Storm::Perform(const Action& action)
     m_current = name;
     Watch();
     if (m_options.trace)
-        std::fprintf(stderr, "%s at depth %d\n", name.c_str(), m_form.RenderDepth());
+        std::fprintf(stderr, "%s at depth %d\n", name.c_str(), m_window.RenderDepth());
     const Before before = Snapshot(action);
     PerformWithFollowUp(action);
     m_current = name;
@@ -267,7 +267,7 @@ void Storm::Drain()
     for (int quiet = 0; quiet < 2;) {
         const auto mark = std::tuple(m_executed, Renders(), m_pending);
         bool reached = false;
-        QTimer::singleShot(0, &m_form, [&reached] { reached = true; });
+        QTimer::singleShot(0, &m_window, [&reached] { reached = true; });
         while (!reached)
             QCoreApplication::processEvents();
         quiet = m_pending == 0 && mark == std::tuple(m_executed, Renders(), m_pending) ? quiet + 1 : 0;
@@ -293,10 +293,10 @@ void Storm::DrainUntilRenders(std::uint64_t renders, std::uint64_t extraAllowed)
 
 void Storm::Watch()
 {
-    const int depth = m_form.RenderDepth();
+    const int depth = m_window.RenderDepth();
     m_deepest = std::max(m_deepest, depth);
     m_burstDeepest = std::max(m_burstDeepest, depth);
-    if (depth > TForm1::MaxRenderNesting)
+    if (depth > MainWindow::MaxRenderNesting)
         Fail("renders nested " + std::to_string(depth) + " deep, beyond the bound");
     if (!m_dialogs.Unexpected().isEmpty())
         Fail("an unexpected modal window opened: " + m_dialogs.Unexpected().toStdString());

@@ -21,7 +21,7 @@
 #include "tests/storm/storm_checks.h"
 #include "tests/storm/storm_dialogs.h"
 #include "tests/storm/storm_random.h"
-#include "ui/Unit1.h"
+#include "ui/main_window.h"
 
 namespace zorvix::storm {
 
@@ -35,7 +35,7 @@ struct StormOptions {
 class Storm {
 public:
     // folder: where Save As puts its pictures.
-    Storm(TForm1& form, CountingRandom& draws, const StormOptions& options, const QString& folder);
+    Storm(MainWindow& form, CountingRandom& draws, const StormOptions& options, const QString& folder);
 
     // Returns once the window has been closed during a render; a fault ends the program.
     void Run();
@@ -120,7 +120,7 @@ private:
     [[nodiscard]] std::uint64_t Renders() const { return m_draws.RendersStarted(); }
     [[nodiscard]] QString SaveName(int which) const;
 
-    TForm1& m_form;
+    MainWindow& m_window;
     CountingRandom& m_draws;
     StormOptions m_options;
     QString m_folder;

@@ -45,7 +45,7 @@ Extended ScaledHalfWidth(Extended dP, const QString& caption)
     return applies ? dP * factor : dP;
 }
 
-QString CheckedScalingCaption(const TForm1& form)
+QString CheckedScalingCaption(const MainWindow& form)
 {
     for (QRadioButton* button : form.findChildren<QRadioButton*>())
         if (button->isChecked())
@@ -64,24 +64,24 @@ bool IsRender(Act act)
 Storm::Before Storm::Snapshot(const Action& action) const
 {
     Before b;
-    b.state = m_form.State();
+    b.state = m_window.State();
     b.renders = Renders();
-    b.fileName = m_form.FileName;
-    b.frame = m_form.SpinEdit2->value();
-    b.frameEnabled = m_form.SpinEdit2->isEnabled();
+    b.fileName = m_window.fileName;
+    b.frame = m_window.frameSelector->value();
+    b.frameEnabled = m_window.frameSelector->isEnabled();
     if (action.act == Act::ScalingButton)
         b.checked = ScalingButtons().at(static_cast<std::size_t>(action.a - 1))->isChecked();
     if (action.act == Act::ColourBox)
         b.checked = ColourBoxes().at(static_cast<std::size_t>(action.a - 1))->isChecked();
-    const QSlider& slider = action.act == Act::SpreadSlider ? *m_form.TrackBar1 : *m_form.TrackBar2;
+    const QSlider& slider = action.act == Act::SpreadSlider ? *m_window.spreadSlider : *m_window.nmaxSlider;
     b.slider = slider.value();
     if ((action.act == Act::SpreadSlider || action.act == Act::NmaxSlider) && action.b == 1)
         b.sliderAfterKey = SliderAfterKey(slider, SliderKey(action));
     if (action.act == Act::Copy || action.act == Act::Cut)
-        b.gallery = m_form.Image1->Surface().copy();
+        b.gallery = m_window.gallery->Surface().copy();
     b.dialogs = m_dialogs.Tally();
     b.answers = m_answers;
-    b.depth = m_form.RenderDepth();
+    b.depth = m_window.RenderDepth();
     b.closing = m_closing;
     return b;
 }
@@ -89,7 +89,7 @@ Storm::Before Storm::Snapshot(const Action& action) const
 // A press or expose deep in nested renders may be held back, to take effect later.
 void Storm::CheckEffects(const Action& action, const Before& before)
 {
-    if (WaitsAtTheBound(action) && before.depth >= TForm1::MaxRenderNesting)
+    if (WaitsAtTheBound(action) && before.depth >= MainWindow::MaxRenderNesting)
         return;
     switch (action.act) {
     case Act::Start:
@@ -112,7 +112,7 @@ void Storm::CheckEffects(const Action& action, const Before& before)
     default: CheckControlEffects(action, before); break;
     }
     const bool rendered = Renders() > before.renders;
-    if (IsRender(action.act) && rendered && before.depth == 0 && m_form.State().Nmax <= ViewCheckNmax
+    if (IsRender(action.act) && rendered && before.depth == 0 && m_window.State().Nmax <= ViewCheckNmax
         && m_sampling() % 4 == 0)
         CheckViewMatchesEngine();
 }
@@ -128,7 +128,7 @@ void Storm::ExpectRendersStarted(const Before& before, std::uint64_t want)
 
 void Storm::CheckPressEffects(const Action& action, const Before& before)
 {
-    const ExplorationState& s = m_form.State();
+    const ExplorationState& s = m_window.State();
     const ExplorationState& was = before.state;
     bool taken = true;
     Extended xo = was.Xo, yo = was.Yo, pxc = was.Pxc, pyc = was.Pyc, dP = was.dP;
@@ -137,7 +137,7 @@ void Storm::CheckPressEffects(const Action& action, const Before& before)
         if (taken) {
             pxc = static_cast<Extended>(action.a) * was.StepX + was.Xmin;
             pyc = static_cast<Extended>(action.b - 300) * was.StepY + was.Ymin;
-            dP = ScaledHalfWidth(was.dP, CheckedScalingCaption(m_form));
+            dP = ScaledHalfWidth(was.dP, CheckedScalingCaption(m_window));
         }
     } else if (action.act == Act::PickerPress) {
         const int dx = action.a - 490, dy = action.b - 400;
@@ -154,14 +154,14 @@ void Storm::CheckPressEffects(const Action& action, const Before& before)
            "the view is " + Digits(s.Pxc) + ", " + Digits(s.Pyc) + " with dP " + Digits(s.dP) + ", expected "
                + Digits(pxc) + ", " + Digits(pyc) + " with dP " + Digits(dP));
     if (action.act == Act::Start && !was.FirstStartDone)
-        Expect(m_form.RadioButton1->isChecked() && m_form.CheckBox1->isChecked() && m_form.CheckBox2->isChecked()
-                   && !m_form.CheckBox3->isChecked(),
+        Expect(m_window.scaleHalf->isChecked() && m_window.redBox->isChecked() && m_window.greenBox->isChecked()
+                   && !m_window.blueBox->isChecked(),
                "the first Start did not restore the scaling and colour choices");
 }
 
 void Storm::CheckMenuEffects(const Action& action, const Before& before)
 {
-    const ExplorationState& s = m_form.State();
+    const ExplorationState& s = m_window.State();
     const ExplorationState& was = before.state;
     const bool chosen = was.FirstStartDone != 0;  // the menus open after Start
     ExpectRendersStarted(before, chosen ? 1 : 0);
@@ -186,7 +186,7 @@ void Storm::CheckControlEffects(const Action& action, const Before& before)
     } else if (action.act == Act::ColourBox) {
         Expect(ColourBoxes().at(static_cast<std::size_t>(action.a - 1))->isChecked() != before.checked, "the colour box did not toggle");
     } else if (action.act == Act::SpreadSlider || action.act == Act::NmaxSlider) {
-        QSlider& slider = action.act == Act::SpreadSlider ? *m_form.TrackBar1 : *m_form.TrackBar2;
+        QSlider& slider = action.act == Act::SpreadSlider ? *m_window.spreadSlider : *m_window.nmaxSlider;
         const bool moves = before.state.FirstStartDone != 0;  // enabled from the first Start on
         const int want = action.b == 1 ? before.sliderAfterKey : action.a;
         Expect(!moves || slider.value() == want,
@@ -195,7 +195,7 @@ void Storm::CheckControlEffects(const Action& action, const Before& before)
     } else if (action.act == Act::FrameUp || action.act == Act::FrameDown) {
         const int step = action.act == Act::FrameUp ? 1 : -1;
         const int want = before.frameEnabled ? std::clamp(before.frame + step, 1, 7) : before.frame;
-        Expect(m_form.SpinEdit2->value() == want, "the frame selector shows " + std::to_string(m_form.SpinEdit2->value())
+        Expect(m_window.frameSelector->value() == want, "the frame selector shows " + std::to_string(m_window.frameSelector->value())
                                                      + ", expected " + std::to_string(want));
     }
 }
@@ -210,11 +210,11 @@ void Storm::CheckGalleryEffects(const Action& action, const Before& before)
         Expect(copied == before.gallery, "the clipboard does not hold the gallery");
     }
     if (action.act == Act::Copy) {
-        Expect(m_form.Image1->Surface() == before.gallery, "Copy changed the gallery");
+        Expect(m_window.gallery->Surface() == before.gallery, "Copy changed the gallery");
         return;
     }
-    Expect(m_form.Image1->Surface() == NewGalleryPicture(), "the gallery is not white after Clear or Cut");
-    Expect(m_form.SpinEdit2->value() == 1 && m_form.SpinEdit2->isEnabled(), "the frame selector is not back at 1");
+    Expect(m_window.gallery->Surface() == NewGalleryPicture(), "the gallery is not white after Clear or Cut");
+    Expect(m_window.frameSelector->value() == 1 && m_window.frameSelector->isEnabled(), "the frame selector is not back at 1");
 }
 
 void Storm::CheckFileEffects(const Action& action, const Before& before)
@@ -222,21 +222,21 @@ void Storm::CheckFileEffects(const Action& action, const Before& before)
     const DialogTally& now = m_dialogs.Tally();
     ExpectRendersStarted(before, 0);
     if (!before.state.FirstStartDone) {
-        Expect(m_answers == before.answers && m_form.FileName == before.fileName, "a disabled File item worked");
+        Expect(m_answers == before.answers && m_window.fileName == before.fileName, "a disabled File item worked");
         return;
     }
     const bool asks = action.act != Act::Save || before.fileName.isEmpty();
     Expect(m_answers == before.answers + (asks ? 1 : 0), "the save dialog opened " + std::to_string(m_answers - before.answers) + " times");
     if (action.act == Act::SaveAsCancelled) {
-        Expect(m_form.FileName == before.fileName && now.fileErrors == before.dialogs.fileErrors, "a cancelled Save As saved");
+        Expect(m_window.fileName == before.fileName && now.fileErrors == before.dialogs.fileErrors, "a cancelled Save As saved");
         return;
     }
-    const bool unwritable = m_form.FileName.contains(QStringLiteral("no such folder"));
+    const bool unwritable = m_window.fileName.contains(QStringLiteral("no such folder"));
     Expect(now.fileErrors == before.dialogs.fileErrors + (unwritable ? 1 : 0), "file error boxes do not match the name");
     if (unwritable)
-        Expect(m_dialogs.LastErrorText().contains(m_form.FileName), "the error box does not name the file");
+        Expect(m_dialogs.LastErrorText().contains(m_window.fileName), "the error box does not name the file");
     else
-        CheckSavedFile(m_form.FileName);
+        CheckSavedFile(m_window.fileName);
 }
 
 void Storm::CheckSavedFile(const QString& name)
@@ -245,7 +245,7 @@ void Storm::CheckSavedFile(const QString& name)
     Expect(file.open(QIODevice::ReadOnly), "no file " + name.toStdString() + " after saving");
     const QByteArray bytes = file.readAll();
     Expect(bytes.size() == PictureFileBytes, "the saved file has " + std::to_string(bytes.size()) + " bytes");
-    Expect(bytes == EncodeBmp24(m_form.Image1->Surface()), "the saved file does not hold the gallery");
+    Expect(bytes == EncodeBmp24(m_window.gallery->Surface()), "the saved file does not hold the gallery");
 }
 
 void Storm::CheckDialogEffects(const Action& action, const Before& before)
@@ -266,18 +266,18 @@ void Storm::CheckDialogEffects(const Action& action, const Before& before)
            "the close was asked about " + std::to_string(now.closeQuestions - was.closeQuestions) + " times, expected "
                + std::to_string(asked));
     if (action.act == Act::CloseAnsweredYes)
-        Expect(m_form.Terminating() && !m_form.isVisible() && m_form.Counts().Threads() == 0,
+        Expect(m_window.Terminating() && !m_window.isVisible() && m_window.Counts().Threads() == 0,
                "a confirmed close left the window open or its workers running");
     else
-        Expect(!m_form.Terminating() && m_form.isVisible(), "a close answered No closed the window");
+        Expect(!m_window.Terminating() && m_window.isVisible(), "a close answered No closed the window");
 }
 
 // The view against the plain kernel: right after a render of the whole view
 // that nothing interrupted, every pixel is the colour of its count.
 void Storm::CheckViewMatchesEngine()
 {
-    if (const std::optional<QPoint> at = testing_support::FirstDifference(m_form.PaintBox1->Surface(),
-                                                                          testing_support::EngineView(m_form)))
+    if (const std::optional<QPoint> at = testing_support::FirstDifference(m_window.view->Surface(),
+                                                                          testing_support::EngineView(m_window)))
         Fail("view pixel " + std::to_string(at->x()) + "," + std::to_string(at->y())
              + " is not the colour of its count");
     ++m_viewChecks;
@@ -287,12 +287,12 @@ void Storm::CheckAfter()
 {
     // The first render draws z0 = 0 on a fresh disc: its red is the dot's shape.
     if (m_expect.dotShape.empty() && Renders() > 0)
-        for (const QPoint p : RedAroundPickerDisc(m_form))
+        for (const QPoint p : RedAroundPickerDisc(m_window))
             m_expect.dotShape.push_back(p - QPoint(490, 400));
     if (!m_expect.dotShape.empty() || Renders() > 0)
         Expect(std::find(m_expect.dotShape.begin(), m_expect.dotShape.end(), QPoint()) != m_expect.dotShape.end(),
                "the first render drew no z0 dot at the picker centre");
-    const std::string fault = CheckInvariants(m_form, m_expect, m_draws);
+    const std::string fault = CheckInvariants(m_window, m_expect, m_draws);
     if (!fault.empty())
         Fail(fault);
     if (!UnexpectedMessages().empty())

@@ -88,13 +88,13 @@ void Storm::Do(const Action& action)
 {
     switch (action.act) {
     case Act::Start:
-        QTest::mouseClick(m_form.Button1, Qt::LeftButton);
+        QTest::mouseClick(m_window.startButton, Qt::LeftButton);
         break;
     case Act::ZoomPress:
-        QTest::mouseClick(m_form.PaintBox1, Qt::LeftButton, {}, QPoint(action.a, action.b));
+        QTest::mouseClick(m_window.view, Qt::LeftButton, {}, QPoint(action.a, action.b));
         break;
     case Act::PickerPress:
-        QTest::mouseClick(m_form.centralWidget(), Qt::LeftButton, {}, QPoint(action.a, action.b));
+        QTest::mouseClick(m_window.centralWidget(), Qt::LeftButton, {}, QPoint(action.a, action.b));
         break;
     case Act::FractalItem:
     case Act::ColorItem:
@@ -124,11 +124,11 @@ void Storm::Do(const Action& action)
 // A disabled item cannot be chosen.
 void Storm::DoMenuMove(const Action& action)
 {
-    QAction* item = action.act == Act::About ? m_form.About2 : m_form.About1;
+    QAction* item = action.act == Act::About ? m_window.aboutAction : m_window.commentsAction;
     if (action.act == Act::FractalItem)
-        item = MenuItems(*m_form.Analog1).at(static_cast<std::size_t>(action.a));
+        item = MenuItems(*m_window.fractalMenu).at(static_cast<std::size_t>(action.a));
     else if (action.act == Act::ColorItem)
-        item = MenuItems(*m_form.Color1).at(static_cast<std::size_t>(action.a));
+        item = MenuItems(*m_window.colorMenu).at(static_cast<std::size_t>(action.a));
     const bool help = action.act == Act::About || action.act == Act::Comments;
     m_expect.helpDialogsShowing += help ? 1 : 0;
     if (item->isEnabled()) {
@@ -149,23 +149,23 @@ void Storm::DoControlMove(const Action& action)
         break;
     case Act::SpreadSlider:
     {
-        const int before = m_form.TrackBar1->value();
-        MoveSlider(*m_form.TrackBar1, action);
-        m_expect.spreadMoved = m_expect.spreadMoved || m_form.TrackBar1->value() != before;
+        const int before = m_window.spreadSlider->value();
+        MoveSlider(*m_window.spreadSlider, action);
+        m_expect.spreadMoved = m_expect.spreadMoved || m_window.spreadSlider->value() != before;
         break;
     }
     case Act::NmaxSlider:
-        MoveSlider(*m_form.TrackBar2, action);
+        MoveSlider(*m_window.nmaxSlider, action);
         break;
     case Act::FrameUp:
     case Act::FrameDown:
         if (action.a == 0)
             ClickFrameArrow(action.act == Act::FrameUp);
         else
-            QTest::keyClick(m_form.SpinEdit2, static_cast<Qt::Key>(action.a));
+            QTest::keyClick(m_window.frameSelector, static_cast<Qt::Key>(action.a));
         break;
     default:
-        QTest::mouseClick(m_form.Button2, Qt::LeftButton);
+        QTest::mouseClick(m_window.clearButton, Qt::LeftButton);
         break;
     }
 }
@@ -173,7 +173,7 @@ void Storm::DoControlMove(const Action& action)
 // The press and the release come together, before the arrow's repeat could start.
 void Storm::ClickFrameArrow(bool up)
 {
-    QSpinBox& box = *m_form.SpinEdit2;
+    QSpinBox& box = *m_window.frameSelector;
     const QRect button = testing_support::SpinArrow(box, up ? QStyle::SC_SpinBoxUp : QStyle::SC_SpinBoxDown);
     Expect(!button.isEmpty(), "the frame selector shows no arrows");
     QTest::mouseClick(&box, Qt::LeftButton, {}, button.center());
@@ -194,7 +194,7 @@ void Storm::MoveSlider(QSlider& slider, const Action& action)
 
 int Storm::SliderKey(const Action& action) const
 {
-    const QSlider& slider = *m_form.TrackBar2;
+    const QSlider& slider = *m_window.nmaxSlider;
     if (action.act != Act::NmaxSlider || SliderAfterKey(slider, action.a) <= m_options.maxSlider)
         return action.a;
     return action.a == Qt::Key_Down ? Qt::Key_Up : Qt::Key_Home;
@@ -202,22 +202,22 @@ int Storm::SliderKey(const Action& action) const
 
 std::array<QAbstractButton*, 9> Storm::ScalingButtons() const
 {
-    return {m_form.RadioButton1, m_form.RadioButton2, m_form.RadioButton3, m_form.RadioButton4, m_form.RadioButton5,
-            m_form.RadioButton6, m_form.RadioButton7, m_form.RadioButton8, m_form.RadioButton9};
+    return {m_window.scaleHalf, m_window.scaleTwo, m_window.scaleOneFifth, m_window.scaleFive, m_window.scaleOneTenth,
+            m_window.scaleTen, m_window.scaleNone, m_window.scaleThreeQuarters, m_window.scaleFourThirds};
 }
 
 std::array<QAbstractButton*, 3> Storm::ColourBoxes() const
 {
-    return {m_form.CheckBox1, m_form.CheckBox2, m_form.CheckBox3};
+    return {m_window.redBox, m_window.greenBox, m_window.blueBox};
 }
 
 void Storm::DoFileMove(const Action& action)
 {
-    QAction* item = action.act == Act::Copy ? m_form.Copy1 : action.act == Act::Cut ? m_form.Cut1 : m_form.SaveAs1;
+    QAction* item = action.act == Act::Copy ? m_window.copyAction : action.act == Act::Cut ? m_window.cutAction : m_window.saveAsAction;
     m_answer = Answer::Name;
     m_answerName = action.a;
     if (action.act == Act::Save)
-        item = m_form.Save1;
+        item = m_window.saveAction;
     else if (action.act == Act::SaveAsCancelled)
         m_answer = Answer::Cancel;
     else if (action.act == Act::SaveAsUnwritable)
@@ -232,23 +232,23 @@ void Storm::DoFileMove(const Action& action)
 void Storm::DoWindowMove(const Action& action)
 {
     if (action.act == Act::Expose) {
-        const QRect view(m_form.PaintBox1->mapTo(&m_form, QPoint()), m_form.PaintBox1->size());
+        const QRect view(m_window.view->mapTo(&m_window, QPoint()), m_window.view->size());
         const QRegion region = action.a == 0   ? QRegion(view)
                                : action.a == 1 ? QRegion(view.right() - 10, view.bottom() - 10, 50, 50)
                                                : QRegion(600, 100, 400, 500);
         QExposeEvent expose(region);
-        QCoreApplication::sendEvent(m_form.windowHandle(), &expose);
-        m_paintMayBePending = m_paintMayBePending || (action.a < 2 && m_form.State().FirstStartDone);
+        QCoreApplication::sendEvent(m_window.windowHandle(), &expose);
+        m_paintMayBePending = m_paintMayBePending || (action.a < 2 && m_window.State().FirstStartDone);
         return;
     }
     const bool yes = action.act == Act::CloseAnsweredYes;
     const auto answer = m_dialogs.AnswerNext(yes ? QMessageBox::Yes : QMessageBox::No);
     m_expect.closeConfirmed = yes;
     ++m_closing;
-    if (action.a == 1 && m_form.Exit2->isEnabled())
-        m_form.Exit2->trigger();
+    if (action.a == 1 && m_window.exitAction->isEnabled())
+        m_window.exitAction->trigger();
     else
-        m_form.close();
+        m_window.close();
     --m_closing;
 }
 

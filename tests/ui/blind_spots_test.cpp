@@ -20,7 +20,7 @@
 namespace zorvix {
 namespace {
 
-using testing_support::MainWindow;
+using testing_support::Window;
 
 // QWidget::grab() would paint the widget afresh from its picture, and so show
 // it even when nobody asked for the screen to be updated. The offscreen
@@ -49,20 +49,20 @@ QImage Shown(const QWidget* widget)
     return ::testing::AssertionSuccess();
 }
 
-class OnScreen : public MainWindow {
+class OnScreen : public Window {
 public:
     void ClickViewAt(int x, int y) { ClickView(x, y); }
-    void StepUp() { QTest::keyClick(form->SpinEdit2, Qt::Key_Up); }
+    void StepUp() { QTest::keyClick(form->frameSelector, Qt::Key_Up); }
 
 protected:
-    void ExpectViewShown() { EXPECT_TRUE(SameAsShown(Shown(form->PaintBox1), form->PaintBox1->Surface())); }
-    void ExpectGalleryShown() { EXPECT_TRUE(SameAsShown(Shown(form->Image1), form->Image1->Surface())); }
+    void ExpectViewShown() { EXPECT_TRUE(SameAsShown(Shown(form->view), form->view->Surface())); }
+    void ExpectGalleryShown() { EXPECT_TRUE(SameAsShown(Shown(form->gallery), form->gallery->Surface())); }
 };
 
 struct ViewChange {
     const char* name;
     int trackBar2;  // 16 is Nmax 100; above it the render lets events run after every pixel
-    std::function<void(OnScreen&, TForm1&)> act;
+    std::function<void(OnScreen&, MainWindow&)> act;
 };
 
 void PrintTo(const ViewChange& c, std::ostream* os) { *os << c.name; }
@@ -74,28 +74,28 @@ class ViewOnScreen : public OnScreen, public testing::WithParamInterface<ViewCha
 TEST_P(ViewOnScreen, ShowsTheWholeRender)
 {
     Start();
-    Shown(form->PaintBox1);
-    form->TrackBar2->setValue(GetParam().trackBar2);
-    const QImage before = form->PaintBox1->Surface();
+    Shown(form->view);
+    form->nmaxSlider->setValue(GetParam().trackBar2);
+    const QImage before = form->view->Surface();
     GetParam().act(*this, *form);
-    ASSERT_NE(form->PaintBox1->Surface(), before) << "the change renders something new";
+    ASSERT_NE(form->view->Surface(), before) << "the change renders something new";
     ExpectViewShown();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Renders, ViewOnScreen,
     testing::Values(
-        ViewChange{"ZoomAtTheDefaultLimit", 16, [](OnScreen& t, TForm1&) { t.ClickViewAt(250, 100); }},
-        ViewChange{"ZoomWithEventsBetweenPixels", 17, [](OnScreen& t, TForm1&) { t.ClickViewAt(250, 100); }},
+        ViewChange{"ZoomAtTheDefaultLimit", 16, [](OnScreen& t, MainWindow&) { t.ClickViewAt(250, 100); }},
+        ViewChange{"ZoomWithEventsBetweenPixels", 17, [](OnScreen& t, MainWindow&) { t.ClickViewAt(250, 100); }},
         ViewChange{"ColourModeWithEventsBetweenPixels", 17,
-                   [](OnScreen&, TForm1& f) { f.findChild<QAction*>(QStringLiteral("Special1"))->trigger(); }},
-        ViewChange{"StartWithEventsBetweenPixels", 18, [](OnScreen&, TForm1& f) { f.Button1->click(); }}),
+                   [](OnScreen&, MainWindow& f) { f.findChild<QAction*>(QStringLiteral("Special1"))->trigger(); }},
+        ViewChange{"StartWithEventsBetweenPixels", 18, [](OnScreen&, MainWindow& f) { f.startButton->click(); }}),
     [](const testing::TestParamInfo<ViewChange>& info) { return std::string(info.param.name); });
 
 struct GalleryChange {
     const char* name;
     std::vector<int> selectorBefore;  // values set in turn before the change
-    std::function<void(OnScreen&, TForm1&)> act;
+    std::function<void(OnScreen&, MainWindow&)> act;
 };
 
 void PrintTo(const GalleryChange& c, std::ostream* os) { *os << c.name; }
@@ -106,11 +106,11 @@ TEST_P(GalleryOnScreen, ShowsTheChangedPicture)
 {
     Start();
     for (int value : GetParam().selectorBefore)
-        form->SpinEdit2->setValue(value);
-    Shown(form->Image1);
-    const QImage before = form->Image1->Surface();
+        form->frameSelector->setValue(value);
+    Shown(form->gallery);
+    const QImage before = form->gallery->Surface();
     GetParam().act(*this, *form);
-    ASSERT_NE(form->Image1->Surface(), before) << "the change alters the gallery";
+    ASSERT_NE(form->gallery->Surface(), before) << "the change alters the gallery";
     ExpectGalleryShown();
 }
 
@@ -119,12 +119,12 @@ TEST_P(GalleryOnScreen, ShowsTheChangedPicture)
 INSTANTIATE_TEST_SUITE_P(
     Changes, GalleryOnScreen,
     testing::Values(
-        GalleryChange{"AFrame", {}, [](OnScreen& t, TForm1&) { t.StepUp(); }},
-        GalleryChange{"ALaterFrame", {2, 3, 4}, [](OnScreen& t, TForm1&) { t.StepUp(); }},
-        GalleryChange{"ClearAtTheFirstValue", {2, 1}, [](OnScreen&, TForm1& f) { f.Button2->click(); }},
-        GalleryChange{"ClearAtALaterValue", {2, 3}, [](OnScreen&, TForm1& f) { f.Button2->click(); }},
-        GalleryChange{"CutAtTheFirstValue", {2, 1}, [](OnScreen&, TForm1& f) { f.Cut1->trigger(); }},
-        GalleryChange{"CutAtALaterValue", {2, 3}, [](OnScreen&, TForm1& f) { f.Cut1->trigger(); }}),
+        GalleryChange{"AFrame", {}, [](OnScreen& t, MainWindow&) { t.StepUp(); }},
+        GalleryChange{"ALaterFrame", {2, 3, 4}, [](OnScreen& t, MainWindow&) { t.StepUp(); }},
+        GalleryChange{"ClearAtTheFirstValue", {2, 1}, [](OnScreen&, MainWindow& f) { f.clearButton->click(); }},
+        GalleryChange{"ClearAtALaterValue", {2, 3}, [](OnScreen&, MainWindow& f) { f.clearButton->click(); }},
+        GalleryChange{"CutAtTheFirstValue", {2, 1}, [](OnScreen&, MainWindow& f) { f.cutAction->trigger(); }},
+        GalleryChange{"CutAtALaterValue", {2, 3}, [](OnScreen&, MainWindow& f) { f.cutAction->trigger(); }}),
     [](const testing::TestParamInfo<GalleryChange>& info) { return std::string(info.param.name); });
 
 // While a render lets events run, the view is refreshed now and then to show
@@ -134,24 +134,24 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(OnScreen, DuringARenderShowsTheColumnsDrawnBeforeARefresh)
 {
     Start();
-    form->TrackBar2->setValue(17);  // Nmax 133: events run after every pixel
-    form->PaintBox1->Surface().fill(QColor(255, 0, 255));
-    form->PaintBox1->update();
-    Shown(form->PaintBox1);
+    form->nmaxSlider->setValue(17);  // Nmax 133: events run after every pixel
+    form->view->Surface().fill(QColor(255, 0, 255));
+    form->view->update();
+    Shown(form->view);
     QImage drawn, shown;
     int columns = 0, phase = 0;
     std::function<void()> probe = [&] {
         if (form->RenderDepth() == 0)
             return;
         if (phase == 0 && form->State().CurX >= 150) {
-            drawn = form->PaintBox1->Surface().copy();
+            drawn = form->view->Surface().copy();
             columns = form->State().CurX;  // every column left of the pixel in hand is whole
             QThread::msleep(40);           // longer than the time between refreshes
             phase = 1;
         } else if (phase == 1) {
             phase = 2;  // the next pixel's events refresh the view
         } else if (phase == 2) {
-            shown = Shown(form->PaintBox1);
+            shown = Shown(form->view);
             return;
         }
         QTimer::singleShot(0, form.get(), probe);
@@ -162,7 +162,7 @@ TEST_F(OnScreen, DuringARenderShowsTheColumnsDrawnBeforeARefresh)
     ASSERT_GE(columns, 150);
     const QRect finished(0, 0, columns, 300);
     EXPECT_TRUE(SameAsShown(shown.copy(finished), drawn.copy(finished)));
-    EXPECT_NE(drawn.pixel(columns + 5, 150), form->PaintBox1->Surface().pixel(columns + 5, 150))
+    EXPECT_NE(drawn.pixel(columns + 5, 150), form->view->Surface().pixel(columns + 5, 150))
         << "the columns after the pixel in hand were still to be drawn";
 }
 
@@ -183,7 +183,7 @@ TEST_F(OnScreen, EachStepShowsItsFramesCaptions)
         ASSERT_EQ(s.FrameIndex, frame);
         QImage expected = NewGalleryPicture();
         DrawFrameCaptions(expected, s, SansFont(11), separator);
-        const QImage strip = CaptionStrip(Shown(form->Image1), frame);
+        const QImage strip = CaptionStrip(Shown(form->gallery), frame);
         EXPECT_EQ(strip, CaptionStrip(expected, frame)) << "frame " << frame;
         int dark = 0;
         for (int y = 0; y < strip.height(); ++y)
@@ -202,7 +202,7 @@ TEST_F(OnScreen, ViewColoursReachTheScreenAsRedGreenBlue)
                                          QColor(255, 0, 0), QColor(128, 128, 128)};
     Start();
     form->findChild<QAction*>(QStringLiteral("Special1"))->trigger();
-    const QImage shown = Shown(form->PaintBox1);
+    const QImage shown = Shown(form->view);
     ExplorationState s = form->State();
     ComputeMainWindow(s);
     std::array<int, 5> seen{};

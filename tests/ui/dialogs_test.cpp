@@ -15,8 +15,8 @@
 #include <memory>
 #include <stdexcept>
 
-#include "ui/Unit2.h"
-#include "ui/Unit3.h"
+#include "ui/about_box.h"
+#include "ui/comments_box.h"
 #include "print_qstring.h"
 
 namespace zorvix {
@@ -39,8 +39,8 @@ enum class Which { About, Comments };
 std::unique_ptr<QDialog> Make(Which which, QWidget* parent = nullptr)
 {
     if (which == Which::About)
-        return std::make_unique<TAboutBox>(MandelbrotPicture(), parent);
-    return std::make_unique<TAboutBox1>(parent);
+        return std::make_unique<AboutBox>(MandelbrotPicture(), parent);
+    return std::make_unique<CommentsBox>(parent);
 }
 
 const char* NameOf(Which which) { return which == Which::About ? "About" : "Comments"; }
@@ -57,9 +57,9 @@ struct DialogCase {
 
 void PrintTo(const DialogCase& c, std::ostream* os) { *os << NameOf(c.which); }
 
-class HelpDialog : public testing::TestWithParam<DialogCase> {};
+class HelpDialogs : public testing::TestWithParam<DialogCase> {};
 
-TEST_P(HelpDialog, HasItsCaptionAndAFixedSizeWithACloseButtonOnly)
+TEST_P(HelpDialogs, HasItsCaptionAndAFixedSizeWithACloseButtonOnly)
 {
     const auto dialog = Make(GetParam().which);
     EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8(GetParam().caption));
@@ -74,7 +74,7 @@ TEST_P(HelpDialog, HasItsCaptionAndAFixedSizeWithACloseButtonOnly)
     EXPECT_FALSE(flags.testFlag(Qt::WindowContextHelpButtonHint));
 }
 
-TEST_P(HelpDialog, UsesTheDialogFontAndTheButtonFaceColour)
+TEST_P(HelpDialogs, UsesTheDialogFontAndTheButtonFaceColour)
 {
     const auto dialog = Make(GetParam().which);
     EXPECT_EQ(dialog->font().pixelSize(), 11);
@@ -83,7 +83,7 @@ TEST_P(HelpDialog, UsesTheDialogFontAndTheButtonFaceColour)
     EXPECT_EQ(dialog->palette().color(QPalette::Window), dialog->palette().color(QPalette::Button));
 }
 
-TEST_P(HelpDialog, OkIsTheDefaultButtonAndAcceptsTheDialog)
+TEST_P(HelpDialogs, OkIsTheDefaultButtonAndAcceptsTheDialog)
 {
     const auto dialog = Make(GetParam().which);
     auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("OKButton"));
@@ -96,7 +96,7 @@ TEST_P(HelpDialog, OkIsTheDefaultButtonAndAcceptsTheDialog)
     EXPECT_EQ(dialog->exec(), QDialog::Accepted);
 }
 
-TEST_P(HelpDialog, IsCentredOnTheScreenNotOnItsOwner)
+TEST_P(HelpDialogs, IsCentredOnTheScreenNotOnItsOwner)
 {
     QWidget owner;
     owner.setGeometry(0, 0, 200, 100);
@@ -108,7 +108,7 @@ TEST_P(HelpDialog, IsCentredOnTheScreenNotOnItsOwner)
     dialog->hide();
 }
 
-TEST_P(HelpDialog, DrawsItsPanelWithALoweredOuterAndARaisedInnerBevel)
+TEST_P(HelpDialogs, DrawsItsPanelWithALoweredOuterAndARaisedInnerBevel)
 {
     const auto dialog = Make(GetParam().which);
     auto* panel = dialog->findChild<QFrame*>(QStringLiteral("Panel1"));
@@ -124,7 +124,7 @@ TEST_P(HelpDialog, DrawsItsPanelWithALoweredOuterAndARaisedInnerBevel)
         << "bottom edge";
 }
 
-INSTANTIATE_TEST_SUITE_P(Dialogs, HelpDialog,
+INSTANTIATE_TEST_SUITE_P(Dialogs, HelpDialogs,
                          testing::Values(DialogCase{Which::About, "About Zorvix", QSize(298, 213)},
                                          DialogCase{Which::Comments, "Comments", QSize(298, 241)}));
 
@@ -175,11 +175,11 @@ class AboutLabel : public testing::TestWithParam<LabelCase> {};
 
 TEST_P(AboutLabel, ShowsItsWholeTextInsideThePanel)
 {
-    TAboutBox dialog(MandelbrotPicture());
+    AboutBox dialog(MandelbrotPicture());
     const LabelCase& c = GetParam();
     auto* label = dialog.findChild<QLabel*>(QString::fromLatin1(c.name));
     ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->parentWidget(), dialog.Panel1);
+    EXPECT_EQ(label->parentWidget(), dialog.panel);
     EXPECT_EQ(label->text(), QString::fromUtf8(c.text));
     EXPECT_EQ(label->font().pixelSize(), c.pixelSize);
     EXPECT_EQ(label->font().bold(), c.bold);
@@ -189,7 +189,7 @@ TEST_P(AboutLabel, ShowsItsWholeTextInsideThePanel)
     const QFontMetrics metrics(label->font());
     EXPECT_LE(metrics.horizontalAdvance(label->text()), label->width());
     EXPECT_LE(metrics.height(), label->height());
-    EXPECT_TRUE(dialog.Panel1->contentsRect().contains(label->geometry()));
+    EXPECT_TRUE(dialog.panel->contentsRect().contains(label->geometry()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -200,9 +200,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(AboutBox, StretchesThePictureOverTheProgramIcon)
 {
-    TAboutBox dialog(MandelbrotPicture());
-    EXPECT_EQ(dialog.ProgramIcon->pixmap().size(), QSize(209, 159));
-    const QImage drawn = dialog.ProgramIcon->grab().toImage();
+    AboutBox dialog(MandelbrotPicture());
+    EXPECT_EQ(dialog.programIcon->pixmap().size(), QSize(209, 159));
+    const QImage drawn = dialog.programIcon->grab().toImage();
     ASSERT_EQ(drawn.size(), QSize(65, 57));
     EXPECT_EQ(drawn.pixel(2, 28), qRgb(255, 0, 0));
     EXPECT_EQ(drawn.pixel(62, 28), qRgb(0, 0, 255));
@@ -221,17 +221,17 @@ const QString kComment = QStringLiteral(
 
 TEST(CommentsBox, HoldsTheSixLinesWithTheirBlanks)
 {
-    TAboutBox1 dialog;
-    EXPECT_EQ(dialog.RichEdit1->toPlainText(), kComment);
-    EXPECT_EQ(dialog.RichEdit1->document()->blockCount(), 6);
-    EXPECT_EQ(dialog.RichEdit1->font().pixelSize(), 13);
-    EXPECT_EQ(QFontInfo(dialog.RichEdit1->font()).family(), QStringLiteral("Liberation Sans"));
+    CommentsBox dialog;
+    EXPECT_EQ(dialog.commentText->toPlainText(), kComment);
+    EXPECT_EQ(dialog.commentText->document()->blockCount(), 6);
+    EXPECT_EQ(dialog.commentText->font().pixelSize(), 13);
+    EXPECT_EQ(QFontInfo(dialog.commentText->font()).family(), QStringLiteral("Liberation Sans"));
 }
 
 TEST(CommentsBox, CanBeSelectedButNotEdited)
 {
-    TAboutBox1 dialog;
-    QTextEdit* text = dialog.RichEdit1;
+    CommentsBox dialog;
+    QTextEdit* text = dialog.commentText;
     EXPECT_TRUE(text->isReadOnly());
     EXPECT_TRUE(text->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
     dialog.show();
@@ -247,9 +247,9 @@ TEST(CommentsBox, CanBeSelectedButNotEdited)
 
 TEST(CommentsBox, WritesInNavy)
 {
-    TAboutBox1 dialog;
-    EXPECT_EQ(dialog.RichEdit1->palette().color(QPalette::Text), QColor(0x00, 0x00, 0x80));
-    const QImage drawn = dialog.RichEdit1->viewport()->grab().toImage();
+    CommentsBox dialog;
+    EXPECT_EQ(dialog.commentText->palette().color(QPalette::Text), QColor(0x00, 0x00, 0x80));
+    const QImage drawn = dialog.commentText->viewport()->grab().toImage();
     QRgb darkest = qRgb(255, 255, 255);
     for (int y = 0; y < drawn.height(); ++y)
         for (int x = 0; x < drawn.width(); ++x)
@@ -270,15 +270,15 @@ TEST(ShowFreshDialog, OwnsTheDialogOnlyWhileItIsShown)
     QWidget* parent = nullptr;
     QSize iconPicture;
     QTimer::singleShot(0, qApp, [&] {
-        auto* about = qobject_cast<TAboutBox*>(QApplication::activeModalWidget());
+        auto* about = qobject_cast<AboutBox*>(QApplication::activeModalWidget());
         if (!about)
             return;
         shown = about;
         parent = about->parentWidget();
-        iconPicture = about->ProgramIcon->pixmap().size();
-        QTest::mouseClick(about->OKButton, Qt::LeftButton);
+        iconPicture = about->programIcon->pixmap().size();
+        QTest::mouseClick(about->okButton, Qt::LeftButton);
     });
-    ShowFreshDialog<TAboutBox>(&owner, MandelbrotPicture());
+    ShowFreshDialog<AboutBox>(&owner, MandelbrotPicture());
     EXPECT_EQ(parent, &owner);
     EXPECT_EQ(iconPicture, QSize(209, 159));
     EXPECT_TRUE(shown.isNull());
@@ -309,7 +309,7 @@ TEST(ShowFreshDialog, DeletesNothingTwiceWhenTheOwnerGoesFirst)
         shown = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         delete owner;
     });
-    ShowFreshDialog<TAboutBox1>(owner);
+    ShowFreshDialog<CommentsBox>(owner);
     EXPECT_TRUE(shown.isNull());
 }
 

@@ -9,13 +9,13 @@
 
 #include "engine/escape.h"
 #include "render/surface.h"
-#include "ui/Unit1.h"
+#include "ui/main_window.h"
 
 namespace zorvix::testing_support {
 
 // Every visible pixel of the view in the colour of its count, for the
 // window's state, colouring and palette boxes as they are now.
-inline QImage EngineView(TForm1& form)
+inline QImage EngineView(MainWindow& form)
 {
     ExplorationState s = form.State();
     ComputeMainWindow(s);

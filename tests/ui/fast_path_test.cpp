@@ -13,11 +13,11 @@ namespace {
 using testing_support::CountingRandom;
 
 // Answers Yes to the close question as soon as it shows.
-struct CloseAnswer : testing_support::MainWindow {
-    using MainWindow::AnswerNextMessageBox;
+struct CloseAnswer : testing_support::Window {
+    using Window::AnswerNextMessageBox;
 };
 
-void CloseConfirmed(TForm1& form)
+void CloseConfirmed(MainWindow& form)
 {
     CloseAnswer::AnswerNextMessageBox(QMessageBox::Yes);
     form.close();
@@ -34,13 +34,13 @@ struct Outcome {
 
 struct Scenario {
     const char* name;
-    std::function<void(TForm1&)> before;  // runs before the render is started
-    std::function<void(TForm1&)> during;  // posted: runs at the render's first pump
+    std::function<void(MainWindow&)> before;  // runs before the render is started
+    std::function<void(MainWindow&)> during;  // posted: runs at the render's first pump
 };
 
 void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
 
-void ClickWindow(TForm1& form, int x, int y)
+void ClickWindow(MainWindow& form, int x, int y)
 {
     QTest::mouseClick(form.centralWidget(), Qt::LeftButton, {}, QPoint(x, y));
 }
@@ -48,19 +48,19 @@ void ClickWindow(TForm1& form, int x, int y)
 Outcome RunScenario(const Scenario& scenario, CountPath path)
 {
     int draws = 0;
-    TForm1 form(std::make_unique<CountingRandom>(&draws));
+    MainWindow form(std::make_unique<CountingRandom>(&draws));
     form.Counts().SetPath(path);
     form.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
     QApplication::processEvents();
-    form.Button1Click();
-    form.TrackBar2->setValue(17);  // Nmax 133: events run after every pixel
+    form.Start();
+    form.nmaxSlider->setValue(17);  // Nmax 133: events run after every pixel
     if (scenario.before)
         scenario.before(form);
     QTimer::singleShot(0, &form, [&form, &scenario] { scenario.during(form); });
-    form.Button1Click();
+    form.Start();
     const ExplorationState& s = form.State();
-    Outcome o{form.PaintBox1->Surface(), form.Image1->Surface(), s.Xo, s.Yo, s.Pxc, s.dP, s.Nmax, s.CurX,
+    Outcome o{form.view->Surface(), form.gallery->Surface(), s.Xo, s.Yo, s.Pxc, s.dP, s.Nmax, s.CurX,
               s.CurY,                    s.RenderDone,           form.Terminating()};
     if (form.isVisible())
         CloseConfirmed(form);
@@ -90,27 +90,27 @@ TEST_P(FastPath, GivesThePlainKernelsPicturesAndState)
 INSTANTIATE_TEST_SUITE_P(
     NestedRenders, FastPath,
     testing::Values(
-        Scenario{"picker press", nullptr, [](TForm1& f) { ClickWindow(f, 539, 400); }},
+        Scenario{"picker press", nullptr, [](MainWindow& f) { ClickWindow(f, 539, 400); }},
         Scenario{"two picker presses, the second inside the first", nullptr,
-                 [](TForm1& f) {
+                 [](MainWindow& f) {
                      QTimer::singleShot(0, &f, [&f] { ClickWindow(f, 470, 380); });
                      ClickWindow(f, 539, 400);
                  }},
-        Scenario{"slider to a higher limit", nullptr, [](TForm1& f) { f.TrackBar2->setValue(19); }},
-        Scenario{"slider down to 100 where events stop", nullptr, [](TForm1& f) { f.TrackBar2->setValue(16); }},
-        Scenario{"colour menu", nullptr, [](TForm1& f) { f.ColorMenuClick(4); }},
-        Scenario{"fractal menu", nullptr, [](TForm1& f) { f.FractalMenuClick(10); }},
-        Scenario{"left-hand frame", nullptr, [](TForm1& f) { f.SpinEdit2->setValue(2); }},
-        Scenario{"right-hand frame", [](TForm1& f) { f.SpinEdit2->setValue(2); },
-                 [](TForm1& f) { f.SpinEdit2->setValue(3); }},
+        Scenario{"slider to a higher limit", nullptr, [](MainWindow& f) { f.nmaxSlider->setValue(19); }},
+        Scenario{"slider down to 100 where events stop", nullptr, [](MainWindow& f) { f.nmaxSlider->setValue(16); }},
+        Scenario{"colour menu", nullptr, [](MainWindow& f) { f.SelectColorMode(4); }},
+        Scenario{"fractal menu", nullptr, [](MainWindow& f) { f.SelectFractal(10); }},
+        Scenario{"left-hand frame", nullptr, [](MainWindow& f) { f.frameSelector->setValue(2); }},
+        Scenario{"right-hand frame", [](MainWindow& f) { f.frameSelector->setValue(2); },
+                 [](MainWindow& f) { f.frameSelector->setValue(3); }},
         Scenario{"left frame with the slider moved first",
                  nullptr,
-                 [](TForm1& f) {
-                     f.TrackBar2->setValue(20);
-                     f.SpinEdit2->setValue(2);
+                 [](MainWindow& f) {
+                     f.nmaxSlider->setValue(20);
+                     f.frameSelector->setValue(2);
                  }},
         Scenario{"confirmed close", nullptr,
-                 [](TForm1& f) { CloseConfirmed(f); }}),
+                 [](MainWindow& f) { CloseConfirmed(f); }}),
     [](const testing::TestParamInfo<Scenario>& i) {
         std::string name;
         for (const char* p = i.param.name; *p != '\0'; ++p)

@@ -15,7 +15,7 @@
 namespace zorvix {
 namespace {
 
-using testing_support::MainWindow;
+using testing_support::Window;
 
 // One notch of a common mouse wheel.
 constexpr int Notch = 120;
@@ -43,24 +43,24 @@ struct StepInput {
 
 void PrintTo(const StepInput& s, std::ostream* os) { *os << s.name; }
 
-class SelectorInput : public MainWindow, public testing::WithParamInterface<StepInput> {};
+class SelectorInput : public Window, public testing::WithParamInterface<StepInput> {};
 
 TEST_P(SelectorInput, ChangesTheValueByOneAndRendersThatFrame)
 {
     Start();
-    form->SpinEdit2->setValue(4);
-    const QImage before = form->Image1->Surface();
-    QSignalSpy changes(form->SpinEdit2, &QSpinBox::valueChanged);
-    GetParam().give(form->SpinEdit2);
+    form->frameSelector->setValue(4);
+    const QImage before = form->gallery->Surface();
+    QSignalSpy changes(form->frameSelector, &QSpinBox::valueChanged);
+    GetParam().give(form->frameSelector);
     QApplication::processEvents();
 
     const int expected = 4 + GetParam().step;
     ASSERT_EQ(changes.count(), 1);
     EXPECT_EQ(changes.at(0).at(0).toInt(), expected);
-    EXPECT_EQ(form->SpinEdit2->value(), expected);
+    EXPECT_EQ(form->frameSelector->value(), expected);
     EXPECT_EQ(form->State().FrameIndex, expected - 2);
-    EXPECT_TRUE(form->SpinEdit2->isEnabled());
-    EXPECT_NE(form->Image1->Surface(), before) << "the step drew its frame";
+    EXPECT_TRUE(form->frameSelector->isEnabled());
+    EXPECT_NE(form->gallery->Surface(), before) << "the step drew its frame";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -84,42 +84,42 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Page Up used to jump from 1 to 7 at once: only frame 5 was drawn and the
 // selector stopped.
-TEST_F(MainWindow, PageUpFillsTheFramesInTurn)
+TEST_F(Window, PageUpFillsTheFramesInTurn)
 {
     Start();
-    QSignalSpy changes(form->SpinEdit2, &QSpinBox::valueChanged);
+    QSignalSpy changes(form->frameSelector, &QSpinBox::valueChanged);
     for (int press = 0; press < 6; ++press) {
-        ASSERT_TRUE(form->SpinEdit2->isEnabled()) << "before press " << press;
-        QTest::keyClick(form->SpinEdit2, Qt::Key_PageUp);
+        ASSERT_TRUE(form->frameSelector->isEnabled()) << "before press " << press;
+        QTest::keyClick(form->frameSelector, Qt::Key_PageUp);
     }
     ASSERT_EQ(changes.count(), 6);
     for (int k = 0; k < 6; ++k) {
         EXPECT_EQ(changes.at(k).at(0).toInt(), k + 2);
         const FrameGeometry g = FrameAt(k);
-        const QImage frame = form->Image1->Surface().copy(g.X0, g.Y1, g.X1 - g.X0 + 1, g.Y0 - g.Y1 + 1);
+        const QImage frame = form->gallery->Surface().copy(g.X0, g.Y1, g.X1 - g.X0 + 1, g.Y0 - g.Y1 + 1);
         QImage white(frame.size(), frame.format());
         white.fill(Qt::white);
         EXPECT_NE(frame, white) << "frame " << k << " is drawn";
     }
-    EXPECT_FALSE(form->SpinEdit2->isEnabled()) << "stops at the last frame";
+    EXPECT_FALSE(form->frameSelector->isEnabled()) << "stops at the last frame";
 }
 
 
 // The arrow click that reaches the last frame disables the selector inside
 // the press; after Clear the selector must sit still at 1 and step again.
-TEST_F(MainWindow, ArrowToTheLastFrameThenClearLeavesTheSelectorStill)
+TEST_F(Window, ArrowToTheLastFrameThenClearLeavesTheSelectorStill)
 {
     Start();
-    form->SpinEdit2->setValue(6);
-    ClickArrow(form->SpinEdit2, QStyle::SC_SpinBoxUp);
-    ASSERT_EQ(form->SpinEdit2->value(), 7);
-    ASSERT_FALSE(form->SpinEdit2->isEnabled());
-    form->Button2->click();
-    ASSERT_EQ(form->SpinEdit2->value(), 1);
+    form->frameSelector->setValue(6);
+    ClickArrow(form->frameSelector, QStyle::SC_SpinBoxUp);
+    ASSERT_EQ(form->frameSelector->value(), 7);
+    ASSERT_FALSE(form->frameSelector->isEnabled());
+    form->clearButton->click();
+    ASSERT_EQ(form->frameSelector->value(), 1);
     QTest::qWait(1000);
-    EXPECT_EQ(form->SpinEdit2->value(), 1) << "the selector stepped on its own";
-    QTest::keyClick(form->SpinEdit2, Qt::Key_Up);
-    EXPECT_EQ(form->SpinEdit2->value(), 2) << "the Up key no longer steps the selector";
+    EXPECT_EQ(form->frameSelector->value(), 1) << "the selector stepped on its own";
+    QTest::keyClick(form->frameSelector, Qt::Key_Up);
+    EXPECT_EQ(form->frameSelector->value(), 2) << "the Up key no longer steps the selector";
 }
 
 }  // namespace

@@ -9,19 +9,19 @@
 
 #include "main_window_fixture.h"
 #include "render/gallery_render.h"
-#include "ui/Unit2.h"
-#include "ui/Unit3.h"
+#include "ui/about_box.h"
+#include "ui/comments_box.h"
 #include "ui/save_picture_dialog.h"
 
 namespace zorvix {
 namespace {
 
-using testing_support::MainWindow;
+using testing_support::Window;
 
-class Gallery : public MainWindow {
+class Gallery : public Window {
 protected:
-    QImage Picture() const { return form->Image1->Surface(); }
-    void StepTo(int value) { form->SpinEdit2->setValue(value); }
+    QImage Picture() const { return form->gallery->Surface(); }
+    void StepTo(int value) { form->frameSelector->setValue(value); }
 
     // Frame pixel (X0 + k, Y0 - l) shows view pixel (2k, 300 - 2l).
     void ExpectFrameShowsView(int frameIndex, const QImage& view)
@@ -37,28 +37,28 @@ TEST_F(Gallery, AFrameShowsTheViewAtHalfResolution)
 {
     Start();
     StepTo(2);
-    ExpectFrameShowsView(0, form->PaintBox1->Surface());
+    ExpectFrameShowsView(0, form->view->Surface());
     form->findChild<QAction*>(QStringLiteral("R1"))->trigger();  // a random mode
     StepTo(3);
-    ExpectFrameShowsView(1, form->PaintBox1->Surface());
+    ExpectFrameShowsView(1, form->view->Surface());
 }
 
 TEST_F(Gallery, TheSelectorStopsAfterTheLastFrame)
 {
-    EXPECT_FALSE(form->SpinEdit2->isEnabled());
+    EXPECT_FALSE(form->frameSelector->isEnabled());
     Start();
-    ASSERT_TRUE(form->SpinEdit2->isEnabled());
+    ASSERT_TRUE(form->frameSelector->isEnabled());
     for (int value = 2; value <= 7; ++value)
         StepTo(value);
-    EXPECT_FALSE(form->SpinEdit2->isEnabled());
+    EXPECT_FALSE(form->frameSelector->isEnabled());
     EXPECT_EQ(form->State().FrameIndex, 5);
     EXPECT_NE(Picture().pixel(300, 450), qRgb(255, 255, 255)) << "the last frame is drawn";
     Start();
-    EXPECT_FALSE(form->SpinEdit2->isEnabled()) << "Start leaves a selector at 7 disabled";
+    EXPECT_FALSE(form->frameSelector->isEnabled()) << "Start leaves a selector at 7 disabled";
 
-    QTest::mouseClick(form->Button2, Qt::LeftButton);
-    EXPECT_TRUE(form->SpinEdit2->isEnabled());
-    EXPECT_EQ(form->SpinEdit2->value(), 1);
+    QTest::mouseClick(form->clearButton, Qt::LeftButton);
+    EXPECT_TRUE(form->frameSelector->isEnabled());
+    EXPECT_EQ(form->frameSelector->value(), 1);
     EXPECT_EQ(form->State().FrameIndex, -1) << "the change to 1 renders at the empty position";
     EXPECT_EQ(Picture(), NewGalleryPicture()) << "the gallery is white again";
 }
@@ -66,11 +66,11 @@ TEST_F(Gallery, TheSelectorStopsAfterTheLastFrame)
 TEST_F(Gallery, TheSelectorCannotBeTypedInto)
 {
     Start();
-    form->SpinEdit2->setFocus();
-    QTest::keyClicks(form->SpinEdit2, QStringLiteral("5"));
-    EXPECT_EQ(form->SpinEdit2->value(), 1);
-    QTest::keyClick(form->SpinEdit2, Qt::Key_Up);
-    EXPECT_EQ(form->SpinEdit2->value(), 2) << "the arrows still step it";
+    form->frameSelector->setFocus();
+    QTest::keyClicks(form->frameSelector, QStringLiteral("5"));
+    EXPECT_EQ(form->frameSelector->value(), 1);
+    QTest::keyClick(form->frameSelector, Qt::Key_Up);
+    EXPECT_EQ(form->frameSelector->value(), 2) << "the arrows still step it";
     EXPECT_EQ(form->State().FrameIndex, 0);
 }
 
@@ -80,7 +80,7 @@ TEST_F(Gallery, ClearAtTheFirstValueRendersNothing)
     StepTo(2);
     StepTo(1);
     form->State().FrameIndex = 42;  // a marker: any gallery render would overwrite it
-    QTest::mouseClick(form->Button2, Qt::LeftButton);
+    QTest::mouseClick(form->clearButton, Qt::LeftButton);
     EXPECT_EQ(form->State().FrameIndex, 42);
     EXPECT_EQ(Picture(), NewGalleryPicture());
 }
@@ -90,15 +90,15 @@ TEST_F(Gallery, CopyAndCutPlaceTheGalleryOnTheClipboard)
     Start();
     StepTo(2);
     const QImage gallery = Picture();
-    form->Copy1->trigger();
+    form->copyAction->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32), gallery);
     EXPECT_EQ(Picture(), gallery) << "Copy changes nothing";
 
-    form->Cut1->trigger();
+    form->cutAction->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32), gallery);
     EXPECT_EQ(Picture(), NewGalleryPicture());
-    EXPECT_EQ(form->SpinEdit2->value(), 1);
-    EXPECT_TRUE(form->SpinEdit2->isEnabled());
+    EXPECT_EQ(form->frameSelector->value(), 1);
+    EXPECT_TRUE(form->frameSelector->isEnabled());
 }
 
 class Output : public Gallery {
@@ -110,7 +110,7 @@ protected:
     void SetUp() override
     {
         Gallery::SetUp();
-        form->SavePictureDialog1->SetAnswerer([this](TSavePictureDialog&) {
+        form->saveDialog->SetAnswerer([this](SavePictureDialog&) {
             ++asked;
             return answer;
         });
@@ -130,33 +130,33 @@ protected:
 TEST_F(Output, SaveAsksForANameOnceAndThenReplacesTheFile)
 {
     answer.reset();
-    form->Save1->trigger();
+    form->saveAction->trigger();
     EXPECT_EQ(asked, 1);
-    EXPECT_TRUE(form->FileName.isEmpty()) << "Cancel writes nothing";
+    EXPECT_TRUE(form->fileName.isEmpty()) << "Cancel writes nothing";
 
     answer = Path("gallery.emf");
-    form->Save1->trigger();
+    form->saveAction->trigger();
     EXPECT_EQ(asked, 2);
-    EXPECT_EQ(form->FileName, Path("gallery.emf"));
+    EXPECT_EQ(form->fileName, Path("gallery.emf"));
     const QByteArray first = Read(Path("gallery.emf"));
     ASSERT_EQ(first.size(), 674934);
     EXPECT_TRUE(first.startsWith("BM")) << "every extension gets bitmap content";
 
-    form->Cut1->trigger();
+    form->cutAction->trigger();
     QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(asked, 2) << "a named gallery is saved without asking";
     EXPECT_NE(Read(Path("gallery.emf")), first) << "the file now holds the white gallery";
 
     answer.reset();
-    form->SaveAs1->trigger();
+    form->saveAsAction->trigger();
     EXPECT_EQ(asked, 3);
-    EXPECT_EQ(form->FileName, Path("gallery.emf")) << "a cancelled Save As keeps the name";
+    EXPECT_EQ(form->fileName, Path("gallery.emf")) << "a cancelled Save As keeps the name";
 }
 
 TEST_F(Output, AFailedSaveIsReportedAndKeepsTheOldFile)
 {
     answer = Path("good.bmp");
-    form->SaveAs1->trigger();
+    form->saveAsAction->trigger();
     const QByteArray good = Read(Path("good.bmp"));
     ASSERT_EQ(good.size(), 674934);
 
@@ -169,17 +169,17 @@ TEST_F(Output, AFailedSaveIsReportedAndKeepsTheOldFile)
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
             shown = box->text();
     });
-    form->SaveAs1->trigger();
+    form->saveAsAction->trigger();
     EXPECT_EQ(shown, QStringLiteral("Cannot create file ") + QDir::toNativeSeparators(Path("taken")));
-    EXPECT_EQ(form->FileName, Path("taken")) << "the failing name is kept";
+    EXPECT_EQ(form->fileName, Path("taken")) << "the failing name is kept";
     EXPECT_EQ(Read(Path("good.bmp")), good);
     EXPECT_TRUE(QFileInfo(Path("taken")).isDir());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("good.bmp")}) << "no leftovers";
 }
 
-TEST_F(MainWindow, HelpDialogsWorkBeforeStartAndAreFreshEachTime)
+TEST_F(Window, HelpDialogsWorkBeforeStartAndAreFreshEachTime)
 {
-    for (QAction* item : {form->About2, form->About1, form->About2}) {
+    for (QAction* item : {form->aboutAction, form->commentsAction, form->aboutAction}) {
         QString title;
         QTimer::singleShot(0, form.get(), [&title] {
             QWidget* dialog = QApplication::activeModalWidget();
@@ -189,9 +189,9 @@ TEST_F(MainWindow, HelpDialogsWorkBeforeStartAndAreFreshEachTime)
         });
         item->trigger();
         QApplication::processEvents();
-        EXPECT_EQ(title, item == form->About1 ? QStringLiteral("Comments") : QStringLiteral("About Zorvix"));
-        EXPECT_TRUE(form->findChildren<TAboutBox*>().isEmpty()) << "destroyed when it closes";
-        EXPECT_TRUE(form->findChildren<TAboutBox1*>().isEmpty());
+        EXPECT_EQ(title, item == form->commentsAction ? QStringLiteral("Comments") : QStringLiteral("About Zorvix"));
+        EXPECT_TRUE(form->findChildren<AboutBox*>().isEmpty()) << "destroyed when it closes";
+        EXPECT_TRUE(form->findChildren<CommentsBox*>().isEmpty());
     }
     EXPECT_EQ(form->State().Started, 0);
 }

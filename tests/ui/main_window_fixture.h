@@ -15,7 +15,7 @@
 #include "engine/escape.h"
 #include "render/surface.h"
 #include "tests/ui/engine_view.h"
-#include "ui/Unit1.h"
+#include "ui/main_window.h"
 
 namespace zorvix::testing_support {
 
@@ -32,10 +32,10 @@ public:
     Extended NextReal() override { return 0.5L; }
 };
 
-class MainWindow : public testing::Test {
+class Window : public testing::Test {
 protected:
     int draws = 0;
-    std::unique_ptr<TForm1> form = std::make_unique<TForm1>(std::make_unique<CountingRandom>(&draws));
+    std::unique_ptr<MainWindow> form = std::make_unique<MainWindow>(std::make_unique<CountingRandom>(&draws));
 
     void SetUp() override
     {
@@ -50,14 +50,14 @@ protected:
     }
 
     QWidget* Surface() { return form->centralWidget(); }
-    void ClickView(int x, int y) { QTest::mouseClick(form->PaintBox1, Qt::LeftButton, {}, QPoint(x, y)); }
+    void ClickView(int x, int y) { QTest::mouseClick(form->view, Qt::LeftButton, {}, QPoint(x, y)); }
     void ClickWindow(int x, int y) { QTest::mouseClick(Surface(), Qt::LeftButton, {}, QPoint(x, y)); }
-    void Start() { QTest::mouseClick(form->Button1, Qt::LeftButton); }
+    void Start() { QTest::mouseClick(form->startButton, Qt::LeftButton); }
 
     // The engine's colour for every visible pixel of the view, for the state as it is now.
     void ExpectViewMatchesEngine()
     {
-        const std::optional<QPoint> at = FirstDifference(form->PaintBox1->Surface(), EngineView(*form));
+        const std::optional<QPoint> at = FirstDifference(form->view->Surface(), EngineView(*form));
         ASSERT_FALSE(at) << "view pixel " << at->x() << "," << at->y() << " is not the colour of its count";
     }
 

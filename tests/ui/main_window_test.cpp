@@ -21,27 +21,27 @@
 namespace zorvix {
 namespace {
 
-using testing_support::MainWindow;
+using testing_support::Window;
 using testing_support::CountingRandom;
 
-TEST_F(MainWindow, BeforeStartOnlyStartHelpAndTheChoicesWork)
+TEST_F(Window, BeforeStartOnlyStartHelpAndTheChoicesWork)
 {
-    for (QMenu* menu : {form->File1, form->Edit1, form->Analog1, form->Color1})
+    for (QMenu* menu : {form->fileMenu, form->editMenu, form->fractalMenu, form->colorMenu})
         EXPECT_FALSE(menu->menuAction()->isEnabled()) << menu->title().toStdString();
-    EXPECT_TRUE(form->Help1->menuAction()->isEnabled());
-    EXPECT_FALSE(form->Button2->isEnabled());
-    EXPECT_FALSE(form->TrackBar1->isEnabled());
-    EXPECT_FALSE(form->TrackBar2->isEnabled());
-    EXPECT_FALSE(form->SpinEdit2->isEnabled());
-    EXPECT_TRUE(form->Button1->isEnabled());
+    EXPECT_TRUE(form->helpMenu->menuAction()->isEnabled());
+    EXPECT_FALSE(form->clearButton->isEnabled());
+    EXPECT_FALSE(form->spreadSlider->isEnabled());
+    EXPECT_FALSE(form->nmaxSlider->isEnabled());
+    EXPECT_FALSE(form->frameSelector->isEnabled());
+    EXPECT_TRUE(form->startButton->isEnabled());
 
-    QSignalSpy saves(form->Save1, &QAction::triggered);
+    QSignalSpy saves(form->saveAction, &QAction::triggered);
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(saves.count(), 0) << "a disabled menu silences Ctrl+S";
 
-    const QImage blank = form->PaintBox1->Surface();
+    const QImage blank = form->view->Surface();
     ClickView(200, 150);
     ClickWindow(500, 400);
     QExposeEvent expose(QRegion(0, 0, 1024, 700));
@@ -49,34 +49,34 @@ TEST_F(MainWindow, BeforeStartOnlyStartHelpAndTheChoicesWork)
     QApplication::processEvents();
     EXPECT_EQ(form->State().Pxc, -0.75L);
     EXPECT_EQ(form->State().Xo, 0.0L);
-    EXPECT_EQ(form->PaintBox1->Surface(), blank) << "the view stays blank";
+    EXPECT_EQ(form->view->Surface(), blank) << "the view stays blank";
     EXPECT_EQ(draws, 0) << "nothing has rendered";
 }
 
-TEST_F(MainWindow, TheFirstStartRestoresTheChoicesALaterOneKeepsThem)
+TEST_F(Window, TheFirstStartRestoresTheChoicesALaterOneKeepsThem)
 {
-    form->RadioButton6->setChecked(true);
-    form->CheckBox1->setChecked(false);
-    form->CheckBox3->setChecked(true);
+    form->scaleTen->setChecked(true);
+    form->redBox->setChecked(false);
+    form->blueBox->setChecked(true);
     Start();
-    EXPECT_TRUE(form->RadioButton1->isChecked());
-    EXPECT_FALSE(form->RadioButton6->isChecked());
-    EXPECT_TRUE(form->CheckBox1->isChecked());
-    EXPECT_TRUE(form->CheckBox2->isChecked());
-    EXPECT_FALSE(form->CheckBox3->isChecked());
-    EXPECT_TRUE(form->SpinEdit2->isEnabled());
-    for (QMenu* menu : {form->File1, form->Edit1, form->Analog1, form->Color1})
+    EXPECT_TRUE(form->scaleHalf->isChecked());
+    EXPECT_FALSE(form->scaleTen->isChecked());
+    EXPECT_TRUE(form->redBox->isChecked());
+    EXPECT_TRUE(form->greenBox->isChecked());
+    EXPECT_FALSE(form->blueBox->isChecked());
+    EXPECT_TRUE(form->frameSelector->isEnabled());
+    for (QMenu* menu : {form->fileMenu, form->editMenu, form->fractalMenu, form->colorMenu})
         EXPECT_TRUE(menu->menuAction()->isEnabled());
 
-    form->RadioButton4->setChecked(true);
-    form->CheckBox3->setChecked(true);
+    form->scaleFive->setChecked(true);
+    form->blueBox->setChecked(true);
     Start();
-    EXPECT_TRUE(form->RadioButton4->isChecked());
-    EXPECT_TRUE(form->CheckBox3->isChecked());
+    EXPECT_TRUE(form->scaleFive->isChecked());
+    EXPECT_TRUE(form->blueBox->isChecked());
     EXPECT_EQ(draws, 2 * 43) << "each Start renders once";
 }
 
-TEST_F(MainWindow, StartRendersTheDefaultView)
+TEST_F(Window, StartRendersTheDefaultView)
 {
     Start();
     ExpectViewMatchesEngine();
@@ -86,7 +86,7 @@ TEST_F(MainWindow, StartRendersTheDefaultView)
     EXPECT_EQ(surface.pixel(490, 360), form->palette().color(QPalette::Light).rgb()) << "the disc";
 }
 
-TEST_F(MainWindow, ZoomClicks)
+TEST_F(Window, ZoomClicks)
 {
     Start();
     ClickView(0, 150);
@@ -102,17 +102,17 @@ TEST_F(MainWindow, ZoomClicks)
     EXPECT_EQ(form->State().dP, form->State().dPy);
     ExpectViewMatchesEngine();
 
-    form->RadioButton7->setChecked(true);  // NO
+    form->scaleNone->setChecked(true);  // NO
     ClickView(200, 150);
     EXPECT_EQ(form->State().dP, 0.75L);
-    form->RadioButton6->setChecked(true);  // 10, limited by 1.5
+    form->scaleTen->setChecked(true);  // 10, limited by 1.5
     ClickView(200, 150);
     EXPECT_EQ(form->State().dP, 7.5L);
     ClickView(200, 150);
     EXPECT_EQ(form->State().dP, 7.5L);
 }
 
-TEST_F(MainWindow, PickerPresses)
+TEST_F(Window, PickerPresses)
 {
     Start();
     const struct {
@@ -132,7 +132,7 @@ TEST_F(MainWindow, PickerPresses)
     }
 }
 
-TEST_F(MainWindow, MenusRenderTheChosenKindAndMode)
+TEST_F(Window, MenusRenderTheChosenKindAndMode)
 {
     Start();
     form->findChild<QAction*>(QStringLiteral("Z2SinZ1"))->trigger();
@@ -145,23 +145,23 @@ TEST_F(MainWindow, MenusRenderTheChosenKindAndMode)
               QStringLiteral("Z^2   Mandelbrot Set"));
 }
 
-TEST_F(MainWindow, SlidersChangeTheStateWithoutRendering)
+TEST_F(Window, SlidersChangeTheStateWithoutRendering)
 {
     Start();
     const int before = draws;
-    form->TrackBar2->setValue(29);
+    form->nmaxSlider->setValue(29);
     EXPECT_EQ(form->State().Nmax, 4217);
     EXPECT_EQ(form->State().ColorSpread, 340) << "the spread keeps 340 until its slider moves";
-    form->TrackBar1->setValue(336);
+    form->spreadSlider->setValue(336);
     EXPECT_EQ(form->State().ColorSpread, 336);
     EXPECT_EQ(draws, before);
 }
 
-TEST_F(MainWindow, ExposingTheViewRendersItAgainAfterStart)
+TEST_F(Window, ExposingTheViewRendersItAgainAfterStart)
 {
     Start();
     const int before = draws;
-    const QPoint view = form->PaintBox1->mapTo(form.get(), QPoint());
+    const QPoint view = form->view->mapTo(form.get(), QPoint());
     QExposeEvent galleryOnly(QRegion(600, 100, 400, 500));
     QCoreApplication::sendEvent(form->windowHandle(), &galleryOnly);
     QApplication::processEvents();
@@ -173,13 +173,13 @@ TEST_F(MainWindow, ExposingTheViewRendersItAgainAfterStart)
 }
 
 // Events posted before a render above Nmax 100 run at its first pump.
-class DuringARender : public MainWindow {
+class DuringARender : public Window {
 protected:
     void SetUp() override
     {
-        MainWindow::SetUp();
+        Window::SetUp();
         Start();
-        form->TrackBar2->setValue(17);  // Nmax 133: events run after every pixel
+        form->nmaxSlider->setValue(17);  // Nmax 133: events run after every pixel
         ASSERT_EQ(form->State().Nmax, 133);
     }
     void Later(std::function<void()> f) { QTimer::singleShot(0, form.get(), std::move(f)); }
@@ -205,7 +205,7 @@ TEST_F(DuringARender, AZoomPressIsIgnored)
 
 TEST_F(DuringARender, ASliderMoveAppliesToTheFollowingPixels)
 {
-    Later([this] { form->TrackBar2->setValue(18); });  // Nmax 178
+    Later([this] { form->nmaxSlider->setValue(18); });  // Nmax 178
     Start();
     EXPECT_EQ(form->State().Nmax, 178);
     ExpectViewMatchesEngine();  // every visible pixel came after the first one
@@ -213,7 +213,7 @@ TEST_F(DuringARender, ASliderMoveAppliesToTheFollowingPixels)
 
 TEST_F(DuringARender, AConfirmedCloseEndsTheRenderAfterThePixelInHand)
 {
-    const QImage before = form->PaintBox1->Surface();
+    const QImage before = form->view->Surface();
     Later([this] { CloseAnswering(QMessageBox::Yes); });
     Start();
     EXPECT_TRUE(form->Terminating());
@@ -221,9 +221,9 @@ TEST_F(DuringARender, AConfirmedCloseEndsTheRenderAfterThePixelInHand)
     EXPECT_EQ(form->State().RenderDone, 1);
     EXPECT_EQ(form->State().CurX, 0);
     EXPECT_EQ(form->State().CurY, 300) << "stopped after the first pixel";
-    EXPECT_EQ(form->PaintBox1->Surface(), before);
+    EXPECT_EQ(form->view->Surface(), before);
     const int drawn = draws;
-    form->PaintBox1Paint();
+    form->RedrawView();
     EXPECT_EQ(draws, drawn) << "a closing window renders nothing more";
 }
 
@@ -236,11 +236,11 @@ TEST_F(DuringARender, AnsweringNoKeepsEverything)
     ExpectViewMatchesEngine();
 }
 
-TEST_F(MainWindow, AtTheDefaultLimitNothingRunsDuringARender)
+TEST_F(Window, AtTheDefaultLimitNothingRunsDuringARender)
 {
     Start();
     QTimer::singleShot(0, form.get(), [this] { ClickWindow(539, 400); });
-    form->Button1Click();
+    form->Start();
     EXPECT_EQ(form->State().Xo, 0.0L) << "the press waits for the render to end";
     QApplication::processEvents();
     EXPECT_EQ(form->State().Xo, 49 * 0.02L);

@@ -12,15 +12,15 @@
 namespace zorvix {
 namespace {
 
-class Nesting : public testing_support::MainWindow {
+class Nesting : public testing_support::Window {
 protected:
     int deepest = 0;
 
     void SetUp() override
     {
-        MainWindow::SetUp();
+        Window::SetUp();
         Start();
-        form->TrackBar2->setValue(17);  // Nmax 133: events run after every pixel
+        form->nmaxSlider->setValue(17);  // Nmax 133: events run after every pixel
     }
 
     [[nodiscard]] int Renders() const { return draws / 43; }
@@ -50,7 +50,7 @@ protected:
     // Starts a render for the chain to run in, and runs events until `done`.
     void RenderUntil(const std::function<bool()>& done, const char* never)
     {
-        form->Button1Click();
+        form->Start();
         for (int handled = 0; !done(); ++handled) {
             QApplication::processEvents();
             ASSERT_LT(handled, 100000) << never;
@@ -63,9 +63,9 @@ private:
 
 TEST_F(Nesting, PressesBeyondTheBoundWaitAndAllTakeEffect)
 {
-    const int presses = TForm1::MaxRenderNesting + 10;
+    const int presses = MainWindow::MaxRenderNesting + 10;
     const int rendersBefore = Renders();
-    std::vector<std::uintptr_t> stackAt(TForm1::MaxRenderNesting + 2, 0);
+    std::vector<std::uintptr_t> stackAt(MainWindow::MaxRenderNesting + 2, 0);
     ChainPresses(presses, [&](int) {
         int local = 0;
         const auto depth = static_cast<std::size_t>(form->RenderDepth());
@@ -75,16 +75,16 @@ TEST_F(Nesting, PressesBeyondTheBoundWaitAndAllTakeEffect)
     ASSERT_NO_FATAL_FAILURE(RenderUntil(
         [&] { return form->State().RenderDone == 1 && Renders() - rendersBefore >= presses + 1; },
         "the held presses never all took effect"));
-    EXPECT_EQ(deepest, TForm1::MaxRenderNesting) << "renders nest up to the bound and no deeper";
+    EXPECT_EQ(deepest, MainWindow::MaxRenderNesting) << "renders nest up to the bound and no deeper";
     EXPECT_EQ(Renders() - rendersBefore, presses + 1) << "every press rendered once, none lost";
     const int last = presses - 1;
     EXPECT_EQ(form->State().Xo, (last % 40) * 0.02L) << "the presses took effect in their order";
     EXPECT_EQ(form->State().Yo, (last / 40) * 0.02L);
 
-    const std::uintptr_t first = stackAt[1], deep = stackAt[TForm1::MaxRenderNesting];
+    const std::uintptr_t first = stackAt[1], deep = stackAt[MainWindow::MaxRenderNesting];
     ASSERT_GT(first, deep);
     std::printf("stack per nested render: %.0f bytes\n",
-                static_cast<double>(first - deep) / (TForm1::MaxRenderNesting - 1));
+                static_cast<double>(first - deep) / (MainWindow::MaxRenderNesting - 1));
 }
 
 // The window system may expose the view again and again while renders are
@@ -92,14 +92,14 @@ TEST_F(Nesting, PressesBeyondTheBoundWaitAndAllTakeEffect)
 // the paint waits like a press until a level returns, and then runs.
 TEST_F(Nesting, ExposesAtTheBoundWaitInsteadOfNestingDeeper)
 {
-    const int presses = TForm1::MaxRenderNesting - 1;  // with Start, renders nest exactly to the bound
+    const int presses = MainWindow::MaxRenderNesting - 1;  // with Start, renders nest exactly to the bound
     const int rendersBefore = Renders();
     int exposes = 0;
     std::function<void()> expose = [&] {
         NoteDepth();
-        if (form->RenderDepth() < TForm1::MaxRenderNesting || ++exposes > 30)
+        if (form->RenderDepth() < MainWindow::MaxRenderNesting || ++exposes > 30)
             return;
-        QExposeEvent e(QRegion(form->PaintBox1->geometry()));
+        QExposeEvent e(QRegion(form->view->geometry()));
         QCoreApplication::sendEvent(form->windowHandle(), &e);
         QTimer::singleShot(0, form.get(), expose);
     };
@@ -107,7 +107,7 @@ TEST_F(Nesting, ExposesAtTheBoundWaitInsteadOfNestingDeeper)
     ASSERT_NO_FATAL_FAILURE(RenderUntil([&] { return form->State().RenderDone == 1 && form->RenderDepth() == 0; },
                                         "the renders never ended"));
     QApplication::processEvents();
-    EXPECT_EQ(deepest, TForm1::MaxRenderNesting) << "an expose at the bound nested a render beyond it";
+    EXPECT_EQ(deepest, MainWindow::MaxRenderNesting) << "an expose at the bound nested a render beyond it";
     EXPECT_GT(exposes, 1) << "the view was exposed at the bound";
     EXPECT_GE(Renders() - rendersBefore, presses + 2) << "the paint that waited never ran";
     EXPECT_EQ(form->RenderDepth(), 0);

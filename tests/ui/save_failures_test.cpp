@@ -39,13 +39,13 @@ QStringList CopiesBeside(const QString& target)
                                        QDir::AllEntries | QDir::Hidden | QDir::System);
 }
 
-class SaveAs : public testing_support::MainWindow {
+class SaveAs : public testing_support::Window {
 protected:
     QTemporaryDir dir;
 
     void SetUp() override
     {
-        MainWindow::SetUp();
+        Window::SetUp();
         Start();
     }
 
@@ -53,7 +53,7 @@ protected:
     // texts of the message boxes that came up, each answered with OK.
     QStringList SaveAsShowing(const QString& name)
     {
-        form->SavePictureDialog1->SetAnswerer([name](TSavePictureDialog&) { return std::optional<QString>(name); });
+        form->saveDialog->SetAnswerer([name](SavePictureDialog&) { return std::optional<QString>(name); });
         QStringList shown;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&shown] {
@@ -63,7 +63,7 @@ protected:
             }
         });
         poll.start(5);
-        form->SaveAs1->trigger();
+        form->saveAsAction->trigger();
         return shown;
     }
 };
@@ -84,7 +84,7 @@ TEST_P(SaveAsProtected, ShowsTheErrorBoxAndLeavesEverythingAsItWas)
     const QByteArray before = ReadAll(name);
     EXPECT_EQ(SaveAsShowing(name), QStringList{CannotCreateFileText(name)});
     EXPECT_EQ(CannotCreateFileText(name), QStringLiteral("Cannot create file ") + QDir::toNativeSeparators(name));
-    EXPECT_EQ(form->FileName, name) << "the failing name is kept for the next Save";
+    EXPECT_EQ(form->fileName, name) << "the failing name is kept for the next Save";
     EXPECT_EQ(ReadAll(name), before);
     EXPECT_TRUE(ReadAll(good) == goodBytes);
     EXPECT_TRUE(CopiesBeside(name).isEmpty()) << CopiesBeside(name).join(QLatin1Char(' ')).toStdString();
@@ -95,11 +95,11 @@ INSTANTIATE_TEST_SUITE_P(Targets, SaveAsProtected, testing::ValuesIn(testing_sup
 TEST_F(SaveAs, ADiskThatFillsPartWayShowsTheErrorBoxAndKeepsTheOldFile)
 {
     const QString name = dir.filePath(QStringLiteral("gallery.bmp"));
-    form->SpinEdit2->setValue(2);  // a frame in the gallery, so that a partly replaced file would show
+    form->frameSelector->setValue(2);  // a frame in the gallery, so that a partly replaced file would show
     ASSERT_EQ(SaveAsShowing(name), QStringList());
     const QByteArray before = ReadAll(name);
     ASSERT_EQ(before.size(), kGalleryFileBytes);
-    form->Cut1->trigger();
+    form->cutAction->trigger();
     QStringList shown;
     {
         const FileSizeLimit limit(4096);

@@ -65,11 +65,11 @@ QString BitmapFile(const QTemporaryDir& dir, const char* name, int width, int he
     return WriteRaw(path, EncodeBmp24(Picture(width, height))) ? path : QString();
 }
 
-QComboBox* TypeBox(TSavePictureDialog& d) { return d.findChild<QComboBox*>(QStringLiteral("fileTypeCombo")); }
-QLineEdit* NameBox(TSavePictureDialog& d) { return d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
+QComboBox* TypeBox(SavePictureDialog& d) { return d.findChild<QComboBox*>(QStringLiteral("fileTypeCombo")); }
+QLineEdit* NameBox(SavePictureDialog& d) { return d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
 
 // The user presses the dialog's Save button.
-void Confirm(TSavePictureDialog& d)
+void Confirm(SavePictureDialog& d)
 {
     const auto* buttons = d.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
     for (QAbstractButton* button : buttons->buttons())
@@ -77,13 +77,13 @@ void Confirm(TSavePictureDialog& d)
             button->click();
 }
 
-QStringList ShownPatterns(TSavePictureDialog& d)
+QStringList ShownPatterns(SavePictureDialog& d)
 {
     return d.findChild<QFileSystemModel*>(QStringLiteral("qt_filesystem_model"))->nameFilters();
 }
 
 // Runs body inside the dialog's modal loop, as the user would act there.
-void WhileShown(TSavePictureDialog& dialog, std::function<void()> body)
+void WhileShown(SavePictureDialog& dialog, std::function<void()> body)
 {
     QTimer::singleShot(0, &dialog, std::move(body));
 }
@@ -215,8 +215,8 @@ TEST(PreviewOf, TakesAnIconsSizeFromItsDirectoryNotFromItsBitmap)
 
 TEST(SavePictureDialog, IsANonNativeSaveDialogThatNeverAsksOrAddsAnExtension)
 {
-    TSavePictureDialog dialog;
-    EXPECT_EQ(dialog.objectName(), QStringLiteral("SavePictureDialog1"));
+    SavePictureDialog dialog;
+    EXPECT_EQ(dialog.objectName(), QStringLiteral("saveDialog"));
     EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptSave);
     EXPECT_EQ(dialog.fileMode(), QFileDialog::AnyFile);
     EXPECT_TRUE(dialog.testOption(QFileDialog::DontUseNativeDialog));
@@ -226,7 +226,7 @@ TEST(SavePictureDialog, IsANonNativeSaveDialogThatNeverAsksOrAddsAnExtension)
 
 TEST(SavePictureDialog, OffersTheFiveTypesWithTheirExactDescriptions)
 {
-    TSavePictureDialog dialog;
+    SavePictureDialog dialog;
     EXPECT_EQ(dialog.nameFilters(), kTypes);
     QComboBox* types = TypeBox(dialog);
     ASSERT_NE(types, nullptr);
@@ -239,7 +239,7 @@ TEST(SavePictureDialog, OffersTheFiveTypesWithTheirExactDescriptions)
 
 TEST(SavePictureDialog, ListsTheFilesOfTheChosenType)
 {
-    TSavePictureDialog dialog;
+    SavePictureDialog dialog;
     const QList<QStringList> expected{
         {QStringLiteral("*.bmp"), QStringLiteral("*.ico"), QStringLiteral("*.emf"), QStringLiteral("*.wmf")},
         {QStringLiteral("*.bmp")}, {QStringLiteral("*.ico")}, {QStringLiteral("*.emf")}, {QStringLiteral("*.wmf")}};
@@ -253,7 +253,7 @@ TEST(SavePictureDialog, ListsTheFilesOfTheChosenType)
 
 TEST(SavePictureDialog, KeepsTheTypedNameWhenTheTypeChanges)
 {
-    TSavePictureDialog dialog;
+    SavePictureDialog dialog;
     NameBox(dialog)->setText(QStringLiteral("picture.emf"));
     QTest::keyClick(TypeBox(dialog), Qt::Key_Down);
     EXPECT_EQ(NameBox(dialog)->text(), QStringLiteral("picture.emf"));
@@ -263,7 +263,7 @@ TEST(SavePictureDialog, KeepsTheTypedNameWhenTheTypeChanges)
 
 TEST(SavePictureDialog, ShowsThePreviewBesideTheFileList)
 {
-    TSavePictureDialog dialog;
+    SavePictureDialog dialog;
     QLabel* preview = dialog.Preview();
     ASSERT_NE(preview, nullptr);
     ASSERT_GE(dialog.layout()->indexOf(preview), 0);
@@ -285,7 +285,7 @@ TEST(SavePictureDialog, PreviewsTheFileTheUserIsOn)
     const QString broken = dir.filePath(QStringLiteral("broken.bmp"));
     ASSERT_TRUE(WriteRaw(good, EncodeBmp24(Picture(405, 555))));
     ASSERT_TRUE(WriteRaw(broken, QByteArray("BM but nothing more")));
-    TSavePictureDialog dialog;
+    SavePictureDialog dialog;
     emit dialog.currentChanged(good);
     const QPixmap shown = dialog.Preview()->pixmap();
     ASSERT_FALSE(shown.isNull());
@@ -298,14 +298,14 @@ TEST(SavePictureDialog, PreviewsTheFileTheUserIsOn)
 
 // ---- Browsing awkward folders ------------------------------------------------------
 
-QFileSystemModel* Files(TSavePictureDialog& d)
+QFileSystemModel* Files(SavePictureDialog& d)
 {
     return d.findChild<QFileSystemModel*>(QStringLiteral("qt_filesystem_model"));
 }
 
 // Shows the dialog on the folder and waits until its listing is complete; by
 // then the dialog has asked for the icon and type of every entry.
-bool ShowListing(TSavePictureDialog& dialog, const QString& folder)
+bool ShowListing(SavePictureDialog& dialog, const QString& folder)
 {
     QSignalSpy loaded(Files(dialog), &QFileSystemModel::directoryLoaded);
     dialog.setViewMode(QFileDialog::List);
@@ -319,7 +319,7 @@ bool ShowListing(TSavePictureDialog& dialog, const QString& folder)
 }
 
 // The user clicks the entry in the file list, which asks for its preview.
-void ClickEntry(TSavePictureDialog& dialog, const QString& path)
+void ClickEntry(SavePictureDialog& dialog, const QString& path)
 {
     auto* list = dialog.findChild<QListView*>(QStringLiteral("listView"));
     const QModelIndex entry = Files(dialog)->index(path);
@@ -340,7 +340,7 @@ TEST(SavePictureDialog, BrowsesAFolderWithPipesOpeningOnlyThePictureTheUserIsOn)
     OpenedEntries opened(dir.path());
     ASSERT_TRUE(opened.Watching());
     const Watchdog watchdog(60s, "listing and previewing a folder that holds named pipes");
-    TSavePictureDialog dialog;
+    SavePictureDialog dialog;
     ASSERT_TRUE(ShowListing(dialog, dir.path()));
     // Qt lists no pipe, nor a link to one, among the files; should it ever, its
     // preview is asked for like this.
@@ -361,7 +361,7 @@ TEST(SavePictureDialog, BrowsesProcWithoutReadingItsFiles)
     if (!opened.Watching())
         GTEST_SKIP() << "this system does not report opened files under /proc";
     const Watchdog watchdog(60s, "listing /proc, whose kmsg waits for the next kernel message when read");
-    TSavePictureDialog dialog;
+    SavePictureDialog dialog;
     ASSERT_TRUE(ShowListing(dialog, QStringLiteral("/proc")));
     emit dialog.currentChanged(QStringLiteral("/proc/kmsg"));
     emit dialog.currentChanged(QStringLiteral("/proc/kcore"));  // claims the size of the whole address space
@@ -394,7 +394,7 @@ TEST(SavePictureDialog, KeepsShowingTheChosenTypeAfterEnteringAFolderByName)
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("inner/deeper")));
     ASSERT_TRUE(WriteRaw(dir.filePath(QStringLiteral("inner/a.bmp")), QByteArray("a")));
     ASSERT_TRUE(WriteRaw(dir.filePath(QStringLiteral("inner/b.ico")), QByteArray("b")));
-    TSavePictureDialog dialog;
+    SavePictureDialog dialog;
     dialog.setDirectory(dir.path());
     QStringList folders, types, filters;
     QList<QStringList> patterns;
@@ -435,7 +435,7 @@ struct Use {
 
 // The user notes what the dialog shows, types a name, steps typeSteps types
 // down and confirms or cancels.
-Use UseOnce(TSavePictureDialog& dialog, const QString& name, int typeSteps, bool confirm)
+Use UseOnce(SavePictureDialog& dialog, const QString& name, int typeSteps, bool confirm)
 {
     Use use;
     WhileShown(dialog, [&] {
@@ -454,7 +454,7 @@ Use UseOnce(TSavePictureDialog& dialog, const QString& name, int typeSteps, bool
 TEST(SavePictureDialog, ReopensWithTheLastConfirmedNameAndType)
 {
     QTemporaryDir dir;
-    TSavePictureDialog dialog;
+    SavePictureDialog dialog;
     dialog.setDirectory(dir.path());
 
     const Use first = UseOnce(dialog, QStringLiteral("first"), 2, true);
@@ -482,7 +482,7 @@ TEST(SavePictureDialog, ConfirmsAnExistingFileWithoutAsking)
     QTemporaryDir dir;
     const QString existing = dir.filePath(QStringLiteral("exists.bmp"));
     ASSERT_TRUE(WriteRaw(existing, QByteArray("old")));
-    TSavePictureDialog dialog;
+    SavePictureDialog dialog;
     dialog.setDirectory(dir.path());
     bool asked = false;
     WhileShown(dialog, [&] {
@@ -506,15 +506,15 @@ TEST(SavePictureDialog, ConfirmsAnExistingFileWithoutAsking)
 TEST(SavePictureDialog, LetsATestAnswerInsteadOfTheUser)
 {
     QTemporaryDir dir;
-    TSavePictureDialog dialog;
+    SavePictureDialog dialog;
     const QString name = dir.filePath(QStringLiteral("answered.emf"));
-    dialog.SetAnswerer([&](TSavePictureDialog&) { return std::optional<QString>(name); });
+    dialog.SetAnswerer([&](SavePictureDialog&) { return std::optional<QString>(name); });
     QString chosen;
     ASSERT_TRUE(dialog.AskForName(&chosen));
     EXPECT_EQ(chosen, name);
 
     QString shownName;
-    dialog.SetAnswerer([&](TSavePictureDialog& d) {
+    dialog.SetAnswerer([&](SavePictureDialog& d) {
         shownName = NameBox(d)->text();
         return std::optional<QString>();
     });

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/Unit3.h"
+#include "ui/comments_box.h"
 
 #include <QFrame>
 #include <QPushButton>
 #include <QStringList>
 #include <QTextEdit>
 
-#include "ui/form_widgets.h"
+#include "ui/window_widgets.h"
 
 namespace zorvix {
 namespace {
@@ -43,12 +43,12 @@ QTextEdit* MakeCommentBox(QWidget* parent)
 
 }  // namespace
 
-TAboutBox1::TAboutBox1(QWidget* parent) : THelpDialog(parent, QStringLiteral("Comments"), QSize(298, 241))
+CommentsBox::CommentsBox(QWidget* parent) : HelpDialog(parent, QStringLiteral("Comments"), QSize(298, 241))
 {
     setObjectName(QStringLiteral("AboutBox1"));
-    Panel1 = MakePanel(QRect(8, 0, 281, 185));
-    RichEdit1 = MakeCommentBox(Panel1);
-    OKButton = MakeOkButton(QPoint(111, 204));
+    panel = MakePanel(QRect(8, 0, 281, 185));
+    commentText = MakeCommentBox(panel);
+    okButton = MakeOkButton(QPoint(111, 204));
 }
 
 }  // namespace zorvix

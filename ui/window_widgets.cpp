@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/form_widgets.h"
+#include "ui/window_widgets.h"
 
 #include <QHideEvent>
 #include <QMouseEvent>
@@ -9,7 +9,7 @@
 
 namespace zorvix {
 
-TPictureWidget::TPictureWidget(QWidget* parent, QSize size, const QColor& fill)
+PictureWidget::PictureWidget(QWidget* parent, QSize size, const QColor& fill)
     : QWidget(parent), m_surface(size, QImage::Format_RGB32)
 {
     m_surface.fill(fill);
@@ -17,12 +17,12 @@ TPictureWidget::TPictureWidget(QWidget* parent, QSize size, const QColor& fill)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void TPictureWidget::paintEvent(QPaintEvent* e)
+void PictureWidget::paintEvent(QPaintEvent* e)
 {
     QPainter(this).drawImage(e->rect(), m_surface, e->rect());
 }
 
-void TPictureWidget::mousePressEvent(QMouseEvent* e)
+void PictureWidget::mousePressEvent(QMouseEvent* e)
 {
     if (m_mouseDown) {
         const QPoint p = e->position().toPoint();
@@ -30,13 +30,13 @@ void TPictureWidget::mousePressEvent(QMouseEvent* e)
     }
 }
 
-TScaleLabel::TScaleLabel(const QString& caption, QWidget* parent, const QWidget* slider, int first, int last,
+ScaleLabel::ScaleLabel(const QString& caption, QWidget* parent, const QWidget* slider, int first, int last,
                          int step)
     : QLabel(caption, parent), m_slider(slider), m_first(first), m_last(last), m_step(step)
 {
 }
 
-void TScaleLabel::paintEvent(QPaintEvent*)
+void ScaleLabel::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setFont(font());
@@ -52,12 +52,12 @@ void TScaleLabel::paintEvent(QPaintEvent*)
     }
 }
 
-void TSpinEdit::stepBy(int steps)
+void SingleStepSpinBox::stepBy(int steps)
 {
     QSpinBox::stepBy(std::clamp(steps, -1, 1));
 }
 
-void TSpinEdit::mousePressEvent(QMouseEvent* e)
+void SingleStepSpinBox::mousePressEvent(QMouseEvent* e)
 {
     QSpinBox::mousePressEvent(e);
     if (!isEnabled()) {

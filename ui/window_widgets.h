@@ -13,10 +13,10 @@ namespace zorvix {
 
 // A widget that owns one picture, blits it and reports mouse presses in its
 // own pixel coordinates.
-class TPictureWidget : public QWidget {
+class PictureWidget : public QWidget {
     Q_OBJECT
 public:
-    TPictureWidget(QWidget* parent, QSize size, const QColor& fill);
+    PictureWidget(QWidget* parent, QSize size, const QColor& fill);
 
     [[nodiscard]] QImage& Surface() noexcept { return m_surface; }
     [[nodiscard]] const QImage& Surface() const noexcept { return m_surface; }
@@ -33,10 +33,10 @@ private:
 
 // The iteration-limit scale: its caption's numbers stand beside the slider
 // positions they name (every fourth position from the top), not in a block.
-class TScaleLabel : public QLabel {
+class ScaleLabel : public QLabel {
     Q_OBJECT
 public:
-    TScaleLabel(const QString& caption, QWidget* parent, const QWidget* slider, int first, int last, int step);
+    ScaleLabel(const QString& caption, QWidget* parent, const QWidget* slider, int first, int last, int step);
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -56,7 +56,7 @@ private:
 // starts its repeat timer regardless, and the release never reaches a
 // disabled widget: the timer would run on, and once the box is enabled again
 // it would take no key steps.
-class TSpinEdit : public QSpinBox {
+class SingleStepSpinBox : public QSpinBox {
     Q_OBJECT
 public:
     using QSpinBox::QSpinBox;

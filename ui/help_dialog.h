@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The About dialog, and what both Help dialogs share.
+// What the two Help dialogs share: the frame, the panel, the OK button, and
+// a showing that destroys the dialog afterwards.
 
 #include <QDialog>
-#include <QImage>
 #include <QPointer>
 #include <memory>
 #include <utility>
@@ -16,10 +16,10 @@ namespace zorvix {
 
 // A Help dialog: fixed size with a close button only, the dialog font and the
 // button-face colour, centred on the screen whenever it is shown.
-class THelpDialog : public QDialog {
+class HelpDialog : public QDialog {
     Q_OBJECT
 protected:
-    THelpDialog(QWidget* parent, const QString& caption, QSize clientSize);
+    HelpDialog(QWidget* parent, const QString& caption, QSize clientSize);
 
     // The bevelled panel: outer bevel lowered, inner bevel raised.
     [[nodiscard]] QFrame* MakePanel(QRect geometry);
@@ -29,19 +29,6 @@ protected:
     void showEvent(QShowEvent* e) override;
 };
 
-class TAboutBox : public THelpDialog {
-    Q_OBJECT
-public:
-    // picture: a small picture of the Mandelbrot set, stretched over ProgramIcon.
-    explicit TAboutBox(const QImage& picture, QWidget* parent = nullptr);
-
-    QFrame* Panel1 = nullptr;
-    QLabel* ProgramIcon = nullptr;
-    QLabel* ProductName = nullptr;
-    QLabel* Version = nullptr;
-    QLabel* Label1 = nullptr;
-    QPushButton* OKButton = nullptr;
-};
 
 // Creates a dialog owned by owner for this one showing, shows it modally and
 // destroys it however the showing ends, also by an exception. Should the

@@ -3,20 +3,20 @@
 // The Comments dialog: a fixed comment text that can be read and selected,
 // never edited.
 
-#include "ui/Unit2.h"
+#include "ui/help_dialog.h"
 
 class QTextEdit;
 
 namespace zorvix {
 
-class TAboutBox1 : public THelpDialog {
+class CommentsBox : public HelpDialog {
     Q_OBJECT
 public:
-    explicit TAboutBox1(QWidget* parent = nullptr);
+    explicit CommentsBox(QWidget* parent = nullptr);
 
-    QFrame* Panel1 = nullptr;
-    QTextEdit* RichEdit1 = nullptr;
-    QPushButton* OKButton = nullptr;
+    QFrame* panel = nullptr;
+    QTextEdit* commentText = nullptr;
+    QPushButton* okButton = nullptr;
 };
 
 }  // namespace zorvix
