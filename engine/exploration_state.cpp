@@ -27,8 +27,8 @@ void ResetToDefaults(ExplorationState& s) noexcept
     s = ExplorationState{};
     s.Xo = 0;
     s.Yo = 0;
-    s.PickerCenterX = 490;
-    s.PickerCenterY = 400;
+    s.PickerCenterX = DefaultPickerCenterX;
+    s.PickerCenterY = DefaultPickerCenterY;
     s.ViewX0 = 0;
     s.ViewX1 = 400;
     s.ViewY0 = 300;

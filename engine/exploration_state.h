@@ -8,45 +8,76 @@
 
 namespace zorvix {
 
+// The picker's centre in window pixels; the z0 disc is drawn around it and a
+// press there picks z0 = 0.
+inline constexpr Coord16 DefaultPickerCenterX = 490;
+inline constexpr Coord16 DefaultPickerCenterY = 400;
+
+// Glossary. The short names are the captions the window shows, so they stay.
+// "Plane units" are the complex plane's; pixel positions are 16-bit and wrap.
+//
+//   name            what it is                                  unit          written by
+//   Pxc, Pyc        centre of the main view                     plane         ResetToDefaults, RecentreOn (a
+//                                                                             zoom click), SelectFractalKind
+//   dP, dPy         half-width and half-height of the view;     plane         the same, and ApplyScaling
+//                   always bit-identical to each other
+//   Xo, Yo          start value z0 = Xo + i Yo                  plane         ResetToDefaults, PickStartValue
+//                                                                             (a picker press), SelectFractalKind
+//   Nmax            iteration limit, 100 ... 100000             iterations    ResetToDefaults, the Nmax slider
+//   EscapeLimit     squared escape radius, |z|^2 > it escapes   plane^2       ResetToDefaults
+//   FractalKind     formula, 2 ... 10 (the Fractal menu)        -             ResetToDefaults, SelectFractalKind
+//   ColorMode       colour mode, 1 ... 13 (the Color menu)      -             ResetToDefaults, the Color menu
+//   ColorSpread     colour spread, 1 ... 1000; 340 until the    -             ResetToDefaults, the spread slider
+//                   spread slider first moves
+//   ViewX0..ViewY1  the main view's pixel rectangle; ViewY0     view pixels   ResetToDefaults
+//                   is its bottom row
+//   FrameX0..Y1     the gallery frame being rendered; FrameY0   gallery       RunGalleryRender
+//                   is its bottom row                           pixels
+//   PickerCenterX/Y the picker's centre                         window pixels ResetToDefaults
+//   FrameIndex      frame selector value - 2: -1 ... 5          -             the frame selector
+//   CurX, CurY      the pixel the running render is at, shared  pixels        RunMainRender, RunGalleryRender
+//                   by nested renders; wrap modulo 65536
+//   Xmin, Ymin      bottom-left corner of the view              plane         ComputeWindowMinimum: both renders
+//   StepX, StepY    plane units per main-view pixel; StepY is   plane/pixel   ComputeMainWindow: the main render,
+//                   negative (rows run upwards from ViewY0)                   ResetToDefaults
+//   FrameStepX/Y    the same for the gallery frame              plane/pixel   RunGalleryRender
+//   Started         Start has been pressed at least once        0 or 1        the main window
+//   FirstStartDone  the first Start's set-up has run            0 or 1        the main window
+//   RenderDone      0 while a main render is under way          0 or 1        RunMainRender, the main window
 struct ExplorationState {
-    // Window of the plane and start value z0 = Xo + i*Yo.
-    Extended Pxc = 0;  // centre, real part
-    Extended Pyc = 0;  // centre, imaginary part
-    Extended dP = 0;   // half-width along the real axis
-    Extended dPy = 0;  // half-height; always bit-identical to dP
+    Extended Pxc = 0;
+    Extended Pyc = 0;
+    Extended dP = 0;
+    Extended dPy = 0;
     Extended Xo = 0;
     Extended Yo = 0;
 
-    // Iteration and appearance.
-    std::int32_t Nmax = 0;  // 100 ... 100000
-    Extended EscapeLimit = 0;  // squared escape radius
-    std::uint8_t FractalKind = 0;  // 2 ... 10
-    std::uint8_t ColorMode = 0;    // 1 ... 13
-    std::int32_t ColorSpread = 0;  // 1 ... 1000; 340 until the spread slider first moves
+    std::int32_t Nmax = 0;
+    Extended EscapeLimit = 0;
+    std::uint8_t FractalKind = 0;
+    std::uint8_t ColorMode = 0;
+    std::int32_t ColorSpread = 0;
 
-    // Pixel rectangles. The main view is in view-widget pixels, a frame in gallery
-    // pixels, the picker centre in window pixels.
     Coord16 ViewX0 = 0, ViewX1 = 0;
-    Coord16 ViewY0 = 0, ViewY1 = 0;  // ViewY0 is the bottom row
+    Coord16 ViewY0 = 0, ViewY1 = 0;
     Coord16 FrameX0 = 0, FrameX1 = 0;
-    Coord16 FrameY0 = 0, FrameY1 = 0;  // FrameY0 is the bottom row
+    Coord16 FrameY0 = 0, FrameY1 = 0;
     Coord16 PickerCenterX = 0, PickerCenterY = 0;
 
-    std::int32_t FrameIndex = 0;  // selector value - 2: -1 ... 5
-    Coord16 CurX = 0;  // loop position of whichever render runs; wraps
+    std::int32_t FrameIndex = 0;
+    Coord16 CurX = 0;
     Coord16 CurY = 0;  // wraps: a finished main render leaves it at 65535
 
-    // Derived window, recomputed at fixed moments.
     Extended Xmin = 0;
     Extended Ymin = 0;
     Extended StepX = 0;
-    Extended StepY = 0;  // negative: rows run upwards from ViewY0
+    Extended StepY = 0;
     Extended FrameStepX = 0;
-    Extended FrameStepY = 0;  // negative
+    Extended FrameStepY = 0;
 
     Flag Started = 0;
     Flag FirstStartDone = 0;
-    Flag RenderDone = 0;  // 0 while a main render is under way
+    Flag RenderDone = 0;
 };
 
 // The defaults the main window gives the state at creation, in this order:

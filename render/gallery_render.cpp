@@ -13,11 +13,21 @@ FrameGeometry FrameAt(std::int32_t frameIndex) noexcept
     FrameGeometry g{};
     g.m = frameIndex % 2;
     g.d = frameIndex / 2;
-    g.X0 = static_cast<Coord16>(205 * g.m);
-    g.X1 = static_cast<Coord16>(g.X0 + 200);
-    g.Y1 = static_cast<Coord16>(185 * g.d);
-    g.Y0 = static_cast<Coord16>(g.Y1 + 150);
+    g.X0 = static_cast<Coord16>(FrameColumnPitch * g.m);
+    g.X1 = static_cast<Coord16>(g.X0 + FrameSpanX);
+    g.Y1 = static_cast<Coord16>(FrameRowPitch * g.d);
+    g.Y0 = static_cast<Coord16>(g.Y1 + FrameSpanY);
     return g;
+}
+
+QPoint FrameTopLeft(const FrameGeometry& g) noexcept
+{
+    return {FrameColumnPitch * g.m, FrameRowPitch * g.d};
+}
+
+QRect FrameCaptionStrip(const FrameGeometry& g) noexcept
+{
+    return {FrameTopLeft(g) + QPoint(0, FrameSpanY + 2), QSize(FrameSpanX + 1, 33)};
 }
 
 QImage NewGalleryPicture()
@@ -34,10 +44,10 @@ void WhitenGallery(QImage& picture)
 
 namespace {
 
-// Whether any of the frame's 201 columns, wrapping modulo 65536, lies on the picture.
+// Whether any of the frame's columns, wrapping modulo 65536, lies on the picture.
 bool FrameOnPicture(Coord16 x0, const QImage& picture) noexcept
 {
-    return x0 < picture.width() || std::int32_t{x0} + 200 > 0xFFFF;
+    return x0 < picture.width() || std::int32_t{x0} + FrameSpanX > 0xFFFF;
 }
 
 }  // namespace
@@ -57,9 +67,9 @@ void RunGalleryRender(ExplorationState& s, ColouringState& c, PaletteSwitches bo
     // only leaves the pixel position where its loop would.
     const std::shared_ptr<CountGrid> grid = FrameOnPicture(s.FrameX0, picture) ? counts.FrameCounts(s) : nullptr;
     s.CurX = s.FrameX0;
-    for (std::int32_t column = 0; column <= 200; ++column, ++s.CurX) {
+    for (std::int32_t column = 0; column <= FrameSpanX; ++column, ++s.CurX) {
         s.CurY = s.FrameY0;
-        for (std::int32_t row = 0; row <= 150; ++row, --s.CurY)
+        for (std::int32_t row = 0; row <= FrameSpanY; ++row, --s.CurY)
             if (grid)
                 SetPixelClipped(picture, s.CurX, s.CurY,
                                 PixelColor(s, c, boxes, grid->Peek(grid->IndexOf(column, row))));
@@ -69,8 +79,8 @@ void RunGalleryRender(ExplorationState& s, ColouringState& c, PaletteSwitches bo
 std::vector<CaptionText> FrameCaptions(const ExplorationState& s, const std::string& separator)
 {
     const FrameGeometry g = FrameAt(s.FrameIndex);
-    const int left = 205 * g.m;
-    const int top = 185 * g.d;
+    const int left = FrameTopLeft(g).x();
+    const int top = FrameTopLeft(g).y();
     const auto real = [&separator](Extended v) { return FormatNumber(v, 3, separator); };
     return {
         {left, top + 155, QStringLiteral("K=%1;").arg(s.FractalKind)},
@@ -87,7 +97,7 @@ void DrawFrameCaptions(QImage& picture, const ExplorationState& s, const QFont& 
 {
     const FrameGeometry g = FrameAt(s.FrameIndex);
     QPainter p(&picture);
-    p.fillRect(QRect(205 * g.m, 185 * g.d + 152, 201, 33), Qt::white);
+    p.fillRect(FrameCaptionStrip(g), Qt::white);
     p.setFont(font);
     p.setPen(Qt::black);
     for (const CaptionText& t : FrameCaptions(s, separator))

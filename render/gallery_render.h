@@ -20,6 +20,13 @@ inline constexpr int GalleryHeight = 555;
 // Where frame `index` (selector value - 2, -1 ... 5) lies. m takes the sign of
 // the index and d is truncated toward zero; the columns wrap modulo 65536, so
 // index -1 lies at columns 65331 ... 65531, wholly outside the picture.
+// Frames stand in two columns and three rows, each frame X1 - X0 = 200 pixels
+// wide and Y0 - Y1 = 150 high, with a strip for its two caption lines below.
+inline constexpr int FrameColumnPitch = 205;  // from one frame column's left edge to the next
+inline constexpr int FrameRowPitch = 185;     // from one frame row's top edge to the next
+inline constexpr int FrameSpanX = 200;
+inline constexpr int FrameSpanY = 150;
+
 struct FrameGeometry {
     std::int32_t m;
     std::int32_t d;
@@ -27,6 +34,13 @@ struct FrameGeometry {
     Coord16 Y0, Y1;  // bottom and top row
 };
 [[nodiscard]] FrameGeometry FrameAt(std::int32_t frameIndex) noexcept;
+
+// The frame's top-left corner on the picture, not wrapped: frame -1's lies
+// to the left of it.
+[[nodiscard]] QPoint FrameTopLeft(const FrameGeometry& g) noexcept;
+
+// The strip below the frame that its caption lines are written on.
+[[nodiscard]] QRect FrameCaptionStrip(const FrameGeometry& g) noexcept;
 
 // A white 405 x 555 picture, 24 bits per pixel.
 [[nodiscard]] QImage NewGalleryPicture();

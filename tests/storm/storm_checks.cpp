@@ -19,7 +19,7 @@ namespace zorvix::storm {
 namespace {
 
 constexpr QRgb Red = 0xFFFF0000;
-// The picker disc: 100 pixels across around the window point (490, 400).
+// The picker disc: 100 pixels across around the picker centre.
 const QRect PickerDisc(440, 350, 100, 100);
 
 std::string Fault(const char* what, long long got, long long want)
@@ -68,7 +68,7 @@ std::string CheckDot(MainWindow& form, const Expectations& expect)
             return "the z0 dot is not whole at " + at(centre) + ", where z0 = " + Digits(s.Xo) + " + " + Digits(s.Yo)
                    + "i puts it: " + at(centre + offset) + " is not red";
     for (const QPoint p : RedAroundPickerDisc(form)) {
-        const double dx = p.x() - 489.5, dy = p.y() - 399.5;  // the disc's box runs from 440 to 539
+        const double dx = p.x() - (DefaultPickerCenterX - 0.5), dy = p.y() - (DefaultPickerCenterY - 0.5);  // the disc's box
         const bool ofTheDot = std::find(expect.dotShape.begin(), expect.dotShape.end(), p - centre) != expect.dotShape.end();
         if (!ofTheDot && dx * dx + dy * dy < 48.0 * 48.0)
             return "red pixel " + at(p) + " inside the picker disc, away from the z0 dot at " + at(centre);

@@ -154,8 +154,8 @@ void Storm::Burst(int presses)
     Expect(m_burstDeepest == MainWindow::MaxRenderNesting,
            "renders nested " + std::to_string(m_burstDeepest) + " deep, not up to the bound");
     const Action& last = chain->back();
-    Expect(m_window.State().Xo == static_cast<Extended>(last.a - 490) * 0.02L
-               && m_window.State().Yo == static_cast<Extended>(400 - last.b) * 0.02L,
+    Expect(m_window.State().Xo == static_cast<Extended>(last.a - DefaultPickerCenterX) * 0.02L
+               && m_window.State().Yo == static_cast<Extended>(DefaultPickerCenterY - last.b) * 0.02L,
            "z0 is not the last press's: a held press was lost or taken out of order");
     ++m_bursts;
 }

@@ -140,7 +140,7 @@ void Storm::CheckPressEffects(const Action& action, const Before& before)
             dP = ScaledHalfWidth(was.dP, CheckedScalingCaption(m_window));
         }
     } else if (action.act == Act::PickerPress) {
-        const int dx = action.a - 490, dy = action.b - 400;
+        const int dx = action.a - DefaultPickerCenterX, dy = action.b - DefaultPickerCenterY;
         taken = was.Started && dx * dx + dy * dy < 2500;
         if (taken) {
             xo = static_cast<Extended>(dx) * 0.02L;
@@ -288,7 +288,7 @@ void Storm::CheckAfter()
     // The first render draws z0 = 0 on a fresh disc: its red is the dot's shape.
     if (m_expect.dotShape.empty() && Renders() > 0)
         for (const QPoint p : RedAroundPickerDisc(m_window))
-            m_expect.dotShape.push_back(p - QPoint(490, 400));
+            m_expect.dotShape.push_back(p - QPoint(DefaultPickerCenterX, DefaultPickerCenterY));
     if (!m_expect.dotShape.empty() || Renders() > 0)
         Expect(std::find(m_expect.dotShape.begin(), m_expect.dotShape.end(), QPoint()) != m_expect.dotShape.end(),
                "the first render drew no z0 dot at the picker centre");

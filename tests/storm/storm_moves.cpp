@@ -319,7 +319,7 @@ Action Storm::RandomRenderStarter()
     }
 }
 
-// Inside: strictly less than 50 pixels from the centre (490, 400). Outside:
+// Inside: strictly less than 50 pixels from the picker centre. Outside:
 // on the rim itself, or anywhere on the window (never its corner (0, 0),
 // which the test library reads as "the centre").
 Action Storm::RandomPickerPress(bool inside)
@@ -328,12 +328,12 @@ Action Storm::RandomPickerPress(bool inside)
         for (;;) {
             const int dx = Uniform(-49, 49), dy = Uniform(-49, 49);
             if (dx * dx + dy * dy < 2500)
-                return {Act::PickerPress, 490 + dx, 400 + dy};
+                return {Act::PickerPress, DefaultPickerCenterX + dx, DefaultPickerCenterY + dy};
         }
     }
     if (Chance(1, 2)) {
         const auto [dx, dy] = RimOffsets.at(static_cast<std::size_t>(Uniform(0, static_cast<int>(RimOffsets.size()) - 1)));
-        return {Act::PickerPress, 490 + dx, 400 + dy};
+        return {Act::PickerPress, DefaultPickerCenterX + dx, DefaultPickerCenterY + dy};
     }
     return {Act::PickerPress, Uniform(1, 1023), Uniform(1, 725)};
 }

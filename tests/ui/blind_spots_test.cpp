@@ -169,8 +169,7 @@ TEST_F(OnScreen, DuringARenderShowsTheColumnsDrawnBeforeARefresh)
 // The strip under a frame, where its two caption lines go.
 QImage CaptionStrip(const QImage& gallery, int frameIndex)
 {
-    const FrameGeometry g = FrameAt(frameIndex);
-    return gallery.copy(205 * g.m, 185 * g.d + 152, 201, 33);
+    return gallery.copy(FrameCaptionStrip(FrameAt(frameIndex)));
 }
 
 TEST_F(OnScreen, EachStepShowsItsFramesCaptions)

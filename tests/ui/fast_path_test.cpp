@@ -40,9 +40,11 @@ struct Scenario {
 
 void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
 
-void ClickWindow(MainWindow& form, int x, int y)
+// A press dx, dy window pixels from the picker centre.
+void ClickPicker(MainWindow& form, int dx, int dy)
 {
-    QTest::mouseClick(form.centralWidget(), Qt::LeftButton, {}, QPoint(x, y));
+    const QPoint at(DefaultPickerCenterX + dx, DefaultPickerCenterY + dy);
+    QTest::mouseClick(form.centralWidget(), Qt::LeftButton, {}, at);
 }
 
 Outcome RunScenario(const Scenario& scenario, CountPath path)
@@ -90,11 +92,11 @@ TEST_P(FastPath, GivesThePlainKernelsPicturesAndState)
 INSTANTIATE_TEST_SUITE_P(
     NestedRenders, FastPath,
     testing::Values(
-        Scenario{"picker press", nullptr, [](MainWindow& f) { ClickWindow(f, 539, 400); }},
+        Scenario{"picker press", nullptr, [](MainWindow& f) { ClickPicker(f, 49, 0); }},
         Scenario{"two picker presses, the second inside the first", nullptr,
                  [](MainWindow& f) {
-                     QTimer::singleShot(0, &f, [&f] { ClickWindow(f, 470, 380); });
-                     ClickWindow(f, 539, 400);
+                     QTimer::singleShot(0, &f, [&f] { ClickPicker(f, -20, -20); });
+                     ClickPicker(f, 49, 0);
                  }},
         Scenario{"slider to a higher limit", nullptr, [](MainWindow& f) { f.nmaxSlider->setValue(19); }},
         Scenario{"slider down to 100 where events stop", nullptr, [](MainWindow& f) { f.nmaxSlider->setValue(16); }},

@@ -52,6 +52,8 @@ protected:
     QWidget* Surface() { return form->centralWidget(); }
     void ClickView(int x, int y) { QTest::mouseClick(form->view, Qt::LeftButton, {}, QPoint(x, y)); }
     void ClickWindow(int x, int y) { QTest::mouseClick(Surface(), Qt::LeftButton, {}, QPoint(x, y)); }
+    // A press dx, dy window pixels from the picker centre.
+    void ClickPicker(int dx, int dy) { ClickWindow(DefaultPickerCenterX + dx, DefaultPickerCenterY + dy); }
     void Start() { QTest::mouseClick(form->startButton, Qt::LeftButton); }
 
     // The engine's colour for every visible pixel of the view, for the state as it is now.

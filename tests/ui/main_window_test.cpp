@@ -43,7 +43,7 @@ TEST_F(Window, BeforeStartOnlyStartHelpAndTheChoicesWork)
 
     const QImage blank = form->view->Surface();
     ClickView(200, 150);
-    ClickWindow(500, 400);
+    ClickPicker(10, 0);
     QExposeEvent expose(QRegion(0, 0, 1024, 700));
     QCoreApplication::sendEvent(form->windowHandle(), &expose);
     QApplication::processEvents();
@@ -82,8 +82,8 @@ TEST_F(Window, StartRendersTheDefaultView)
     ExpectViewMatchesEngine();
     EXPECT_EQ(form->State().RenderDone, 1);
     const QImage& surface = form->WindowSurface();
-    EXPECT_EQ(surface.pixel(490, 400), QColor(255, 0, 0).rgb()) << "the z0 dot at the picker centre";
-    EXPECT_EQ(surface.pixel(490, 360), form->palette().color(QPalette::Light).rgb()) << "the disc";
+    EXPECT_EQ(surface.pixel(DefaultPickerCenterX, DefaultPickerCenterY), QColor(255, 0, 0).rgb()) << "the z0 dot at the picker centre";
+    EXPECT_EQ(surface.pixel(DefaultPickerCenterX, DefaultPickerCenterY - 40), form->palette().color(QPalette::Light).rgb()) << "the disc";
 }
 
 TEST_F(Window, ZoomClicks)
@@ -116,18 +116,18 @@ TEST_F(Window, PickerPresses)
 {
     Start();
     const struct {
-        int x, y;
+        int dx, dy;  // from the picker centre
         bool taken;
         Extended xo, yo;
-    } presses[] = {{539, 400, true, 49 * 0.02L, 0}, {540, 400, false, 0, 0}, {490, 350, false, 0, 0},
-                   {490, 400, true, 0, 0},           {490, 351, true, 0, 49 * 0.02L}};
+    } presses[] = {{49, 0, true, 49 * 0.02L, 0}, {50, 0, false, 0, 0}, {0, -50, false, 0, 0},
+                   {0, 0, true, 0, 0},           {0, -49, true, 0, 49 * 0.02L}};
     for (const auto& p : presses) {
         const int before = draws;
         const Extended oldXo = form->State().Xo;
         const Extended oldYo = form->State().Yo;
-        ClickWindow(p.x, p.y);
-        EXPECT_EQ(form->State().Xo, p.taken ? p.xo : oldXo) << p.x << "," << p.y;
-        EXPECT_EQ(form->State().Yo, p.taken ? p.yo : oldYo) << p.x << "," << p.y;
+        ClickPicker(p.dx, p.dy);
+        EXPECT_EQ(form->State().Xo, p.taken ? p.xo : oldXo) << p.dx << "," << p.dy;
+        EXPECT_EQ(form->State().Yo, p.taken ? p.yo : oldYo) << p.dx << "," << p.dy;
         EXPECT_EQ(draws - before, p.taken ? 43 : 0) << "a taken press renders";
     }
 }
@@ -187,7 +187,7 @@ protected:
 
 TEST_F(DuringARender, APickerPressRunsACompleteNestedRender)
 {
-    Later([this] { ClickWindow(539, 400); });
+    Later([this] { ClickPicker(49, 0); });
     Start();
     EXPECT_EQ(form->State().Xo, 49 * 0.02L);
     EXPECT_EQ(draws, 3 * 43);
@@ -239,7 +239,7 @@ TEST_F(DuringARender, AnsweringNoKeepsEverything)
 TEST_F(Window, AtTheDefaultLimitNothingRunsDuringARender)
 {
     Start();
-    QTimer::singleShot(0, form.get(), [this] { ClickWindow(539, 400); });
+    QTimer::singleShot(0, form.get(), [this] { ClickPicker(49, 0); });
     form->Start();
     EXPECT_EQ(form->State().Xo, 0.0L) << "the press waits for the render to end";
     QApplication::processEvents();

@@ -42,7 +42,7 @@ protected:
                 else if (afterLast)
                     afterLast();
             });
-            ClickWindow(490 + k % 40, 400 - k / 40);
+            ClickPicker(k % 40, -k / 40);
         };
         QTimer::singleShot(0, form.get(), [this] { m_press(0); });
     }
