@@ -11,28 +11,6 @@ namespace {
 
 using testing_support::RunRender;
 
-// The command line's generator, counting its draws so that the test knows
-// the window's picture is its first render's.
-class SeededRandom final : public RandomSource {
-public:
-    SeededRandom(std::uint64_t seed, int* ints, int* reals) : m_engine(seed), m_ints(ints), m_reals(reals) {}
-    std::int32_t NextInt(std::int32_t n) override
-    {
-        ++*m_ints;
-        return m_engine.NextInt(n);
-    }
-    Extended NextReal() override
-    {
-        ++*m_reals;
-        return m_engine.NextReal();
-    }
-
-private:
-    EngineRandom m_engine;
-    int* m_ints;
-    int* m_reals;
-};
-
 struct Look {
     std::string name;
     std::uint8_t mode;
@@ -46,12 +24,12 @@ void PrintTo(const Look& look, std::ostream* out)
 
 class WindowBesideCommand : public testing_support::Window, public testing::WithParamInterface<Look> {
 protected:
-    int ints = 0;
-    int reals = 0;
-
+    // The window draws from the command line's generator, seeded alike.
     void SetUp() override
     {
-        form = std::make_unique<MainWindow>(std::make_unique<SeededRandom>(GetParam().seed, &ints, &reals));
+        auto counting = std::make_unique<testing_support::CountingRandom>(GetParam().seed);
+        random = counting.get();
+        form = std::make_unique<MainWindow>(std::move(counting));
         Window::SetUp();
     }
 
@@ -61,8 +39,8 @@ protected:
     {
         form->State().ColorMode = GetParam().mode;
         Start();
-        ASSERT_EQ(ints, 14 + 29) << "the window rendered more than once";
-        ASSERT_EQ(reals, 3);
+        ASSERT_EQ(random->Ints(), std::uint64_t{ShuffleDrawsPerRender}) << "the window rendered more than once";
+        ASSERT_EQ(random->Reals(), std::uint64_t{FactorDrawsPerRender});
     }
 
     QStringList Arguments(std::uint64_t seed) const

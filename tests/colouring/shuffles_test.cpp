@@ -73,6 +73,9 @@ TEST(Shuffles, ARenderDrawsFourteenAndTwentyNineIntegersThenThreeReals)
         expected.push_back("int " + std::to_string(n));
     expected.insert(expected.end(), 3, "real");
     EXPECT_EQ(random.calls, expected);
+    EXPECT_EQ(std::count(expected.begin(), expected.end(), "real"), FactorDrawsPerRender);
+    EXPECT_EQ(static_cast<int>(expected.size()) - FactorDrawsPerRender, ShuffleDrawsPerRender)
+        << "the counts the window tests and the storm go by";
 }
 
 TEST(Shuffles, DrawnEntriesLeaveTheListAndTheRestCloseUp)

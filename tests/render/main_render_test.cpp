@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "colouring/shuffles.h"
 #include "engine/escape.h"
 #include "render/gallery_render.h"
 #include "render/main_render.h"
@@ -87,10 +88,10 @@ TEST(MainRender, StepsRunInTheirOrder)
 {
     Fixture f;
     f.Render();
-    std::vector<std::string> expected(43, "int");
+    std::vector<std::string> expected(ShuffleDrawsPerRender, "int");
     expected.push_back("picker Xmin=" + std::to_string(double(0.25L - 1.5L)));
     expected.push_back("texts");
-    expected.insert(expected.end(), 3, "real");
+    expected.insert(expected.end(), FactorDrawsPerRender, "real");
     EXPECT_EQ(f.log, expected);
     EXPECT_EQ(f.s.RenderDone, 1);
     EXPECT_FALSE(f.host.renderDoneSeenSet) << "RenderDone is 0 during the pixel loop";

@@ -82,8 +82,8 @@ int main(int argc, char* argv[])
     QApplication app(qtArgc, argv);
     const QTemporaryDir pictures;
 
-    auto random = std::make_unique<zorvix::storm::CountingRandom>(options->seed);
-    zorvix::storm::CountingRandom& draws = *random;
+    auto random = std::make_unique<zorvix::testing_support::CountingRandom>(options->seed);
+    zorvix::testing_support::CountingRandom& draws = *random;
     auto form = std::make_unique<zorvix::MainWindow>(std::move(random));
     form->show();
     if (!QTest::qWaitForWindowExposed(form.get())) {

@@ -35,9 +35,9 @@ std::string CheckRenderState(MainWindow& form, const CountingRandom& draws)
     if (form.RenderDepth() < 0 || form.RenderDepth() > MainWindow::MaxRenderNesting)
         return Fault("render depth out of bounds", form.RenderDepth(), MainWindow::MaxRenderNesting);
     // Nothing runs events before a render's first pixel, so whole renders only.
-    if (draws.Ints() % DrawsPerRender != 0 || draws.Reals() != FactorsPerRender * draws.RendersStarted())
+    if (draws.Ints() % ShuffleDrawsPerRender != 0 || draws.Reals() != FactorDrawsPerRender * draws.RendersStarted())
         return Fault("random draws are not whole renders", static_cast<long long>(draws.Ints()),
-                     static_cast<long long>(draws.RendersStarted() * DrawsPerRender));
+                     static_cast<long long>(draws.RendersStarted() * ShuffleDrawsPerRender));
     return {};
 }
 

@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/storm/storm_random.h"
+#include "tests/support/counting_random.h"
 #include "ui/main_window.h"
 
 namespace zorvix::storm {
+
+using testing_support::CountingRandom;
 
 // round(10^(p/8)) for the positions 16...40 of the Nmax slider, worked out
 // apart from the program, in decimal with fifty digits.

@@ -20,7 +20,7 @@
 #include "tests/storm/storm_actions.h"
 #include "tests/storm/storm_checks.h"
 #include "tests/storm/storm_dialogs.h"
-#include "tests/storm/storm_random.h"
+#include "tests/support/counting_random.h"
 #include "ui/main_window.h"
 
 namespace zorvix::storm {

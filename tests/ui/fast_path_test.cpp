@@ -49,8 +49,7 @@ void ClickPicker(MainWindow& form, int dx, int dy)
 
 Outcome RunScenario(const Scenario& scenario, CountPath path)
 {
-    int draws = 0;
-    MainWindow form(std::make_unique<CountingRandom>(&draws));
+    MainWindow form(std::make_unique<CountingRandom>());
     form.Counts().SetPath(path);
     form.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));

@@ -14,28 +14,23 @@
 
 #include "engine/escape.h"
 #include "render/surface.h"
+#include "tests/support/counting_random.h"
 #include "tests/ui/engine_view.h"
 #include "ui/main_window.h"
 
 namespace zorvix::testing_support {
 
-// Counts the draws; answers the middle of every range.
-class CountingRandom final : public RandomSource {
-public:
-    int* ints;
-    explicit CountingRandom(int* counter) : ints(counter) {}
-    std::int32_t NextInt(std::int32_t n) override
-    {
-        ++*ints;
-        return n / 2;
-    }
-    Extended NextReal() override { return 0.5L; }
-};
-
 class Window : public testing::Test {
 protected:
-    int draws = 0;
-    std::unique_ptr<MainWindow> form = std::make_unique<MainWindow>(std::make_unique<CountingRandom>(&draws));
+    CountingRandom* random = nullptr;  // owned by the window
+    std::unique_ptr<MainWindow> form = [this] {
+        auto counting = std::make_unique<CountingRandom>();
+        random = counting.get();
+        return std::make_unique<MainWindow>(std::move(counting));
+    }();
+
+    // Main renders started so far.
+    [[nodiscard]] int Renders() const { return static_cast<int>(random->RendersStarted()); }
 
     void SetUp() override
     {

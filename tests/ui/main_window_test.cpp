@@ -22,7 +22,6 @@ namespace zorvix {
 namespace {
 
 using testing_support::Window;
-using testing_support::CountingRandom;
 
 TEST_F(Window, BeforeStartOnlyStartHelpAndTheChoicesWork)
 {
@@ -50,7 +49,7 @@ TEST_F(Window, BeforeStartOnlyStartHelpAndTheChoicesWork)
     EXPECT_EQ(form->State().Pxc, -0.75L);
     EXPECT_EQ(form->State().Xo, 0.0L);
     EXPECT_EQ(form->view->Surface(), blank) << "the view stays blank";
-    EXPECT_EQ(draws, 0) << "nothing has rendered";
+    EXPECT_EQ(Renders(), 0) << "nothing has rendered";
 }
 
 TEST_F(Window, TheFirstStartRestoresTheChoicesALaterOneKeepsThem)
@@ -73,7 +72,7 @@ TEST_F(Window, TheFirstStartRestoresTheChoicesALaterOneKeepsThem)
     Start();
     EXPECT_TRUE(form->scaleFive->isChecked());
     EXPECT_TRUE(form->blueBox->isChecked());
-    EXPECT_EQ(draws, 2 * 43) << "each Start renders once";
+    EXPECT_EQ(Renders(), 2) << "each Start renders once";
 }
 
 TEST_F(Window, StartRendersTheDefaultView)
@@ -122,13 +121,13 @@ TEST_F(Window, PickerPresses)
     } presses[] = {{49, 0, true, 49 * 0.02L, 0}, {50, 0, false, 0, 0}, {0, -50, false, 0, 0},
                    {0, 0, true, 0, 0},           {0, -49, true, 0, 49 * 0.02L}};
     for (const auto& p : presses) {
-        const int before = draws;
+        const int before = Renders();
         const Extended oldXo = form->State().Xo;
         const Extended oldYo = form->State().Yo;
         ClickPicker(p.dx, p.dy);
         EXPECT_EQ(form->State().Xo, p.taken ? p.xo : oldXo) << p.dx << "," << p.dy;
         EXPECT_EQ(form->State().Yo, p.taken ? p.yo : oldYo) << p.dx << "," << p.dy;
-        EXPECT_EQ(draws - before, p.taken ? 43 : 0) << "a taken press renders";
+        EXPECT_EQ(Renders() - before, p.taken ? 1 : 0) << "a taken press renders";
     }
 }
 
@@ -148,28 +147,28 @@ TEST_F(Window, MenusRenderTheChosenKindAndMode)
 TEST_F(Window, SlidersChangeTheStateWithoutRendering)
 {
     Start();
-    const int before = draws;
+    const int before = Renders();
     form->nmaxSlider->setValue(29);
     EXPECT_EQ(form->State().Nmax, 4217);
     EXPECT_EQ(form->State().ColorSpread, 340) << "the spread keeps 340 until its slider moves";
     form->spreadSlider->setValue(336);
     EXPECT_EQ(form->State().ColorSpread, 336);
-    EXPECT_EQ(draws, before);
+    EXPECT_EQ(Renders(), before);
 }
 
 TEST_F(Window, ExposingTheViewRendersItAgainAfterStart)
 {
     Start();
-    const int before = draws;
+    const int before = Renders();
     const QPoint view = form->view->mapTo(form.get(), QPoint());
     QExposeEvent galleryOnly(QRegion(600, 100, 400, 500));
     QCoreApplication::sendEvent(form->windowHandle(), &galleryOnly);
     QApplication::processEvents();
-    EXPECT_EQ(draws, before) << "an expose beside the view is no paint request";
+    EXPECT_EQ(Renders(), before) << "an expose beside the view is no paint request";
     QExposeEvent cornerOfView(QRegion(view.x() + 390, view.y() + 290, 50, 50));
     QCoreApplication::sendEvent(form->windowHandle(), &cornerOfView);
     QApplication::processEvents();
-    EXPECT_EQ(draws - before, 43);
+    EXPECT_EQ(Renders() - before, 1);
 }
 
 // Events posted before a render above Nmax 100 run at its first pump.
@@ -190,7 +189,7 @@ TEST_F(DuringARender, APickerPressRunsACompleteNestedRender)
     Later([this] { ClickPicker(49, 0); });
     Start();
     EXPECT_EQ(form->State().Xo, 49 * 0.02L);
-    EXPECT_EQ(draws, 3 * 43);
+    EXPECT_EQ(Renders(), 3);
     ExpectViewMatchesEngine();  // the outer render drew nothing visible afterwards
 }
 
@@ -200,7 +199,7 @@ TEST_F(DuringARender, AZoomPressIsIgnored)
     Start();
     EXPECT_EQ(form->State().Pxc, -0.75L);
     EXPECT_EQ(form->State().dP, 1.5L);
-    EXPECT_EQ(draws, 2 * 43);
+    EXPECT_EQ(Renders(), 2);
 }
 
 TEST_F(DuringARender, ASliderMoveAppliesToTheFollowingPixels)
@@ -222,9 +221,9 @@ TEST_F(DuringARender, AConfirmedCloseEndsTheRenderAfterThePixelInHand)
     EXPECT_EQ(form->State().CurX, 0);
     EXPECT_EQ(form->State().CurY, 300) << "stopped after the first pixel";
     EXPECT_EQ(form->view->Surface(), before);
-    const int drawn = draws;
+    const int drawn = Renders();
     form->RedrawView();
-    EXPECT_EQ(draws, drawn) << "a closing window renders nothing more";
+    EXPECT_EQ(Renders(), drawn) << "a closing window renders nothing more";
 }
 
 TEST_F(DuringARender, AnsweringNoKeepsEverything)

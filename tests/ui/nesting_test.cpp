@@ -23,7 +23,6 @@ protected:
         form->nmaxSlider->setValue(17);  // Nmax 133: events run after every pixel
     }
 
-    [[nodiscard]] int Renders() const { return draws / 43; }
     void NoteDepth() { deepest = std::max(deepest, form->RenderDepth()); }
 
     // Posts `presses` picker presses, each from inside the render the one
