@@ -6,30 +6,11 @@
 #include <limits>
 #include <vector>
 
+#include "picture/little_endian.h"
 #include "picture/png_stream.h"
 
 namespace zorvix {
 namespace {
-
-constexpr std::uint32_t BmpHeaderBytes = 14 + 40;
-constexpr std::uint32_t BmpPixelsPerMetre = 3780;  // 96 dpi, as the gallery file
-
-std::uint64_t BmpRowBytes(std::int64_t width) noexcept
-{
-    return (3 * static_cast<std::uint64_t>(width) + 3) / 4 * 4;
-}
-
-void PutLittle16(std::uint8_t* at, std::uint16_t v) noexcept
-{
-    at[0] = static_cast<std::uint8_t>(v);
-    at[1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void PutLittle32(std::uint8_t* at, std::uint32_t v) noexcept
-{
-    for (int i = 0; i < 4; ++i)
-        at[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 std::string PpmHeader(std::int64_t width, std::int64_t height)
 {
@@ -52,44 +33,24 @@ private:
     std::int32_t m_w, m_h;
 };
 
-// The gallery file's layout: 14 + 40 header bytes, 96 dpi, rows bottom-up as
-// blue, green, red, each padded with zeros to 4 bytes, no colour table.
 class BmpWriter final : public BandWriter {
 public:
     BmpWriter(OutputFile& file, std::int32_t width, std::int32_t height) : m_file(file), m_w(width), m_h(height) {}
 
     bool Begin() override
     {
-        const auto imageBytes = static_cast<std::uint32_t>(BmpRowBytes(m_w) * static_cast<std::uint64_t>(m_h));
-        std::uint8_t h[BmpHeaderBytes] = {'B', 'M'};
-        PutLittle32(h + 2, BmpHeaderBytes + imageBytes);
-        PutLittle32(h + 10, BmpHeaderBytes);  // pixels follow the headers; reserved words stay 0
-        std::uint8_t* info = h + 14;
-        PutLittle32(info, 40);
-        PutLittle32(info + 4, static_cast<std::uint32_t>(m_w));
-        PutLittle32(info + 8, static_cast<std::uint32_t>(m_h));  // positive: rows bottom-up
-        PutLittle16(info + 12, 1);                                // planes
-        PutLittle16(info + 14, 24);                               // bits per pixel; BI_RGB stays 0
-        PutLittle32(info + 20, imageBytes);
-        PutLittle32(info + 24, BmpPixelsPerMetre);
-        PutLittle32(info + 28, BmpPixelsPerMetre);
-        return m_file.Write(h, sizeof h);
+        const auto headers = BmpHeaders(m_w, m_h);
+        return m_file.Write(headers.data(), headers.size());
     }
 
     // The band's rows, bottom one first, go where the file keeps them.
     bool Band(const PictureBand& band) override
     {
         const std::uint64_t rowBytes = BmpRowBytes(band.width);
-        m_rows.assign(rowBytes * static_cast<std::uint64_t>(band.rows), 0);
-        for (std::int32_t r = 0; r < band.rows; ++r) {
-            const std::uint8_t* rgb = band.rgb.data() + 3 * static_cast<std::size_t>(r) * band.width;
-            std::uint8_t* out = m_rows.data() + rowBytes * static_cast<std::uint64_t>(band.rows - 1 - r);
-            for (std::int32_t x = 0; x < band.width; ++x) {
-                out[3 * x] = rgb[3 * x + 2];
-                out[3 * x + 1] = rgb[3 * x + 1];
-                out[3 * x + 2] = rgb[3 * x];
-            }
-        }
+        m_rows.resize(rowBytes * static_cast<std::uint64_t>(band.rows));
+        for (std::int32_t r = 0; r < band.rows; ++r)
+            PutBmpRow(band.rgb.data() + 3 * static_cast<std::size_t>(r) * band.width, band.width,
+                      m_rows.data() + rowBytes * static_cast<std::uint64_t>(band.rows - 1 - r));
         const std::int64_t lowestRow = band.firstRow + band.rows - 1;
         const std::uint64_t offset = BmpHeaderBytes + rowBytes * static_cast<std::uint64_t>(m_h - 1 - lowestRow);
         return m_file.WriteAt(offset, m_rows.data(), m_rows.size());
@@ -159,13 +120,6 @@ std::optional<PictureType> PictureTypeFor(const std::string& fileName)
     if (suffix == "ppm")
         return PictureType::Ppm;
     return std::nullopt;
-}
-
-bool FitsBmp(std::int64_t width, std::int64_t height) noexcept
-{
-    return width > 0 && height > 0 && width <= std::numeric_limits<std::int32_t>::max()
-           && BmpRowBytes(width) * static_cast<std::uint64_t>(height)
-                  <= std::uint64_t{std::numeric_limits<std::uint32_t>::max()} - BmpHeaderBytes;
 }
 
 std::optional<std::uint64_t> PictureBytes(PictureType type, std::int64_t width, std::int64_t height) noexcept

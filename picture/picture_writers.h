@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "picture/bmp_format.h"
 #include "picture/output_file.h"
 #include "picture/picture_render.h"
 
@@ -19,9 +20,6 @@ enum class PictureType : std::uint8_t { Png, Bmp, Ppm };
 
 // The type a file name's suffix asks for (.png, .bmp, .ppm, any case).
 [[nodiscard]] std::optional<PictureType> PictureTypeFor(const std::string& fileName);
-
-// BMP rows and the file size are 32-bit: false for a picture too large for them.
-[[nodiscard]] bool FitsBmp(std::int64_t width, std::int64_t height) noexcept;
 
 // The exact size of a file of this type, or nothing where it is not known
 // before the pixels are (PNG).

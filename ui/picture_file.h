@@ -8,18 +8,12 @@
 #include <QString>
 #include <functional>
 
+#include "picture/bmp_format.h"
+
 class QIODevice;
 class QWidget;
 
 namespace zorvix {
-
-inline constexpr int BmpFileHeaderBytes = 14;
-inline constexpr int BmpInfoHeaderBytes = 40;
-inline constexpr int BmpPixelOffset = BmpFileHeaderBytes + BmpInfoHeaderBytes;
-inline constexpr int BmpPixelsPerMetre = 3780;  // 96 dpi, the resolution the picture is drawn at
-
-// Bytes of one pixel row: three per pixel, padded with zeros to a multiple of 4.
-[[nodiscard]] constexpr qint64 BmpRowBytes(int width) noexcept { return (3 * qint64{width} + 3) / 4 * 4; }
 
 // The whole picture as a bottom-up, uncompressed 24-bit BMP without a colour
 // table. Empty when the picture is too large for the format's 32-bit sizes.

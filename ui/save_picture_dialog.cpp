@@ -120,7 +120,7 @@ constexpr const char* kPreviewFormats[] = {"bmp", "png", "gif", "ico"};
     const auto* at = reinterpret_cast<const uchar*>(head.constData());
     if (head.size() >= BmpFileHeaderBytes + 4 && qFromLittleEndian<quint32>(at + 14) < BmpInfoHeaderBytes)
         return true;  // an older, shorter header: the reader judges it
-    if (head.size() < BmpPixelOffset)
+    if (head.size() < BmpHeaderBytes)
         return false;
     const quint32 compression = qFromLittleEndian<quint32>(at + 30);
     if (compression != 0 && compression != 3)
@@ -135,7 +135,7 @@ constexpr const char* kPreviewFormats[] = {"bmp", "png", "gif", "ico"};
 
 [[nodiscard]] QImage DecodePreview(QFile& file)
 {
-    const QByteArray head = file.peek(BmpPixelOffset);
+    const QByteArray head = file.peek(BmpHeaderBytes);
     if (head.startsWith("BM") && !BitmapRowsComplete(head, file.size()))
         return {};
     QImageReader::setAllocationLimit(kAllocationLimitMiB);  // process-wide; previews are the only reader

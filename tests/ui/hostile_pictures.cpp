@@ -163,10 +163,10 @@ QByteArray RleBmpClaiming(qint32 width, qint32 height)
     for (int row = 0; row < 4; ++row)
         pixels.append(QByteArray("\x08\x01\x00\x00", 4));
     pixels.append(QByteArray("\x00\x01", 2));
-    QByteArray bytes = EncodeBmp24(Gradient(1, 1, QImage::Format_RGB32)).left(BmpPixelOffset);
+    QByteArray bytes = EncodeBmp24(Gradient(1, 1, QImage::Format_RGB32)).left(BmpHeaderBytes);
     const QByteArray palette = QByteArray::fromHex("00000000ffffff00");  // black, white
-    PutAt<quint32>(bytes, 2, static_cast<quint32>(BmpPixelOffset + palette.size() + pixels.size()));
-    PutAt<quint32>(bytes, 10, static_cast<quint32>(BmpPixelOffset + palette.size()));
+    PutAt<quint32>(bytes, 2, static_cast<quint32>(BmpHeaderBytes + palette.size() + pixels.size()));
+    PutAt<quint32>(bytes, 10, static_cast<quint32>(BmpHeaderBytes + palette.size()));
     PutAt(bytes, 18, width);
     PutAt(bytes, 22, height);
     PutAt<quint16>(bytes, 28, 8);

@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// Little-endian integers as the BMP and counts files store them.
+
+#include <cstdint>
+
+namespace zorvix {
+
+constexpr void PutLittle16(std::uint8_t* at, std::uint16_t v) noexcept
+{
+    at[0] = static_cast<std::uint8_t>(v);
+    at[1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+constexpr void PutLittle32(std::uint8_t* at, std::uint32_t v) noexcept
+{
+    for (int i = 0; i < 4; ++i)
+        at[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+}  // namespace zorvix
