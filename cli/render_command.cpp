@@ -76,7 +76,7 @@ unsigned WorkersFor(const RenderOptions& o) noexcept
     return static_cast<unsigned>(std::min<long long>(o.threads, (pixels - 1) / PixelsPerWorker));
 }
 
-PictureOutcome Draw(const RenderOptions& o, BandRange range, Outputs& outputs, const std::atomic<bool>& stop)
+PictureOutcome Draw(const RenderOptions& o, BandRange range, Outputs& outputs, const StopFlag& stop)
 {
     const ExplorationState s = RenderState(o);
     ColouringState c = RenderColouring(s, o.seed.value_or(ClockSeed()));

@@ -127,7 +127,7 @@ std::optional<Refusal> CheckSet(std::vector<Part>& parts, bool wantCounts)
 
 // Copies one part's rows into the outputs a slice at a time, checking them
 // against the part's checksum; false with `*refusal` or a failed write.
-bool CopyRows(const Part& part, Outputs& outputs, const std::atomic<bool>& stop, std::optional<Refusal>* refusal)
+bool CopyRows(const Part& part, Outputs& outputs, const StopFlag& stop, std::optional<Refusal>* refusal)
 {
     std::ifstream in(part.name, std::ios::binary);
     in.seekg(static_cast<std::streamoff>(part.headerBytes));
@@ -136,7 +136,7 @@ bool CopyRows(const Part& part, Outputs& outputs, const std::atomic<bool>& stop,
     std::vector<std::uint8_t> bytes, rgb;
     std::vector<std::int32_t> counts;
     uLong crc = crc32_z(0, nullptr, 0);
-    for (std::int32_t done = 0; done < h.range.rows && !stop.load(); done += slice) {
+    for (std::int32_t done = 0; done < h.range.rows && !StopAsked(&stop); done += slice) {
         const std::int32_t rows = std::min(slice, h.range.rows - done);
         bytes.resize(h.RowBytes() * static_cast<std::size_t>(rows));
         if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
@@ -162,7 +162,7 @@ bool CopyRows(const Part& part, Outputs& outputs, const std::atomic<bool>& stop,
     char trailer[PartTrailerBytes + 1] = {};
     char expected[PartTrailerBytes + 1];
     std::snprintf(expected, sizeof expected, "end %08lx\n", static_cast<unsigned long>(crc));
-    if (!stop.load() && (!in.read(trailer, PartTrailerBytes) || std::string(trailer) != expected)) {
+    if (!StopAsked(&stop) && (!in.read(trailer, PartTrailerBytes) || std::string(trailer) != expected)) {
         *refusal = Refusal{"'" + part.name + "' is damaged: its rows do not match their checksum"};
         return false;
     }

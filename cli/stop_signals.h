@@ -14,6 +14,8 @@
 #include <csignal>
 #include <thread>
 
+#include "engine/stop_flag.h"
+
 namespace zorvix {
 
 class StopSignals {
@@ -27,7 +29,7 @@ public:
     StopSignals& operator=(const StopSignals&) = delete;
 
     // Set by the first SIGINT or SIGTERM; lives as long as this object.
-    [[nodiscard]] const std::atomic<bool>& Flag() const noexcept { return m_stop; }
+    [[nodiscard]] const StopFlag& Flag() const noexcept { return m_stop; }
     [[nodiscard]] bool Stopped() const noexcept { return m_stop.load(std::memory_order_acquire); }
     // 0 until a signal came; then SIGINT or SIGTERM, whichever came first.
     [[nodiscard]] int Signal() const noexcept { return m_signal.load(std::memory_order_acquire); }
@@ -38,7 +40,7 @@ private:
     sigset_t m_oldMask{};
     int m_signals = -1;  // signalfd of SIGINT and SIGTERM
     int m_wake = -1;     // eventfd: the watcher is no longer needed
-    std::atomic<bool> m_stop{false};
+    StopFlag m_stop{false};
     std::atomic<int> m_signal{0};
     std::jthread m_watcher;
 };

@@ -6,7 +6,7 @@
 namespace zorvix {
 
 BandCounts::BandCounts(const PictureView& view, std::int32_t firstRow, std::int32_t rows,
-                       const std::atomic<bool>* stop)
+                       const StopFlag* stop)
     : m_view(view), m_firstRow(firstRow), m_rows(rows), m_size(std::int64_t{view.width} * rows), m_stop(stop),
       m_counts(static_cast<std::size_t>(m_size))
 {
@@ -14,7 +14,7 @@ BandCounts::BandCounts(const PictureView& view, std::int32_t firstRow, std::int3
 
 bool BandCounts::Stopped() const noexcept
 {
-    return Dropped() || (m_stop != nullptr && m_stop->load(std::memory_order_relaxed));
+    return Dropped() || StopAsked(m_stop);
 }
 
 void BandCounts::Count(std::int64_t first, std::int64_t end) noexcept

@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "engine/stop_flag.h"
 #include "engine/worker_pool.h"
 #include "picture/picture_view.h"
 
@@ -18,7 +19,7 @@ class BandCounts final : public PoolTask {
 public:
     // Rows firstRow ... firstRow + rows - 1. `stop` is checked between pixels
     // by every thread and must outlive the pool's workers.
-    BandCounts(const PictureView& view, std::int32_t firstRow, std::int32_t rows, const std::atomic<bool>* stop);
+    BandCounts(const PictureView& view, std::int32_t firstRow, std::int32_t rows, const StopFlag* stop);
 
     void Work() noexcept override;
 
@@ -41,7 +42,7 @@ private:
     std::int32_t m_firstRow;
     std::int32_t m_rows;
     std::int64_t m_size;
-    const std::atomic<bool>* m_stop;
+    const StopFlag* m_stop;
     std::vector<std::int32_t> m_counts;  // each slot written by the one thread that claimed it
     std::atomic<std::int64_t> m_next{0};
     // Pixels whose claim has ended, counted or given up on a stop: they are

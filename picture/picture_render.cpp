@@ -50,11 +50,6 @@ struct PictureLoop {
         return true;
     }
 
-    [[nodiscard]] bool StopSet() const noexcept
-    {
-        return hooks.stop != nullptr && hooks.stop->load(std::memory_order_relaxed);
-    }
-
     // The next band is counted while this one is coloured and handed on.
     PictureOutcome Run(std::int32_t firstRow, std::int32_t rows)
     {
@@ -67,10 +62,10 @@ struct PictureLoop {
             const std::int32_t next = band->FirstRow() + band->Rows();
             std::shared_ptr<BandCounts> after = next < end ? Start(next, std::min(step, end - next)) : nullptr;
             if (!Hand(*band))
-                return StopSet() ? PictureOutcome::Stopped : PictureOutcome::Refused;
+                return StopAsked(hooks.stop) ? PictureOutcome::Stopped : PictureOutcome::Refused;
             band = std::move(after);
         }
-        return StopSet() ? PictureOutcome::Stopped : PictureOutcome::Done;
+        return StopAsked(hooks.stop) ? PictureOutcome::Stopped : PictureOutcome::Done;
     }
 };
 

@@ -11,6 +11,7 @@
 #include <span>
 
 #include "colouring/pixel_color.h"
+#include "engine/stop_flag.h"
 #include "engine/worker_pool.h"
 #include "picture/picture_view.h"
 
@@ -30,7 +31,7 @@ struct PictureHooks {
     std::function<void(std::int32_t rowsDone)> progress;  // after each band
     // Checked between pixels by every thread; once set, the render stops
     // within a pixel per thread. Must outlive the pool's workers.
-    const std::atomic<bool>* stop = nullptr;
+    const StopFlag* stop = nullptr;
     std::int32_t bandPixels = 1 << 16;
 };
 
