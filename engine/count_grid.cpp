@@ -11,19 +11,40 @@ GridLayout MainViewGrid(const ExplorationState& s) noexcept
             std::int32_t{s.ViewY0} - std::int32_t{s.ViewY1} + 1, CycleCheck::On};
 }
 
-CountGrid::CountGrid(const GridLayout& layout)
-    : m_layout(layout), m_size(std::max(0, layout.columns) * std::max(0, layout.rows)),
-      m_lines(static_cast<std::size_t>((m_size + SlotsPerLine - 1) / SlotsPerLine))
+CountGrid::CountGrid(const GridLayout& layout) : m_layout(layout)
 {
     const PixelMapping& m = layout.mapping;
-    m_cre.reserve(static_cast<std::size_t>(std::max(0, layout.columns)));
+    std::vector<Extended> cre, cim;
+    cre.reserve(static_cast<std::size_t>(std::max(0, layout.columns)));
     for (std::int32_t c = 0; c < layout.columns; ++c)
-        m_cre.push_back(PixelToPlane(static_cast<Coord16>(m.X0 + c), m.X0, m.SX, m.Xmin));
-    m_cim.reserve(static_cast<std::size_t>(std::max(0, layout.rows)));
+        cre.push_back(PixelToPlane(static_cast<Coord16>(m.X0 + c), m.X0, m.SX, m.Xmin));
+    cim.reserve(static_cast<std::size_t>(std::max(0, layout.rows)));
     for (std::int32_t r = 0; r < layout.rows; ++r)
-        m_cim.push_back(PixelToPlane(static_cast<Coord16>(m.Y0 - r), m.Y0, m.SY, m.Ymin));
+        cim.push_back(PixelToPlane(static_cast<Coord16>(m.Y0 - r), m.Y0, m.SY, m.Ymin));
+    m_cre = std::make_shared<const std::vector<Extended>>(std::move(cre));
+    m_cim = std::make_shared<const std::vector<Extended>>(std::move(cim));
+    CreateSlots();
+}
+
+CountGrid::CountGrid(const KernelInputs& inputs, PlanePoints cre, PlanePoints cim, const StopFlag* stop)
+    : m_layout{inputs, PixelMapping{}, static_cast<std::int32_t>(cre->size()), static_cast<std::int32_t>(cim->size()),
+               CycleCheck::On},
+      m_cre(std::move(cre)), m_cim(std::move(cim)), m_stop(stop)
+{
+    CreateSlots();
+}
+
+void CountGrid::CreateSlots()
+{
+    m_size = std::max(0, m_layout.columns) * std::max(0, m_layout.rows);
+    m_lines = std::vector<SlotLine>(static_cast<std::size_t>((m_size + SlotsPerLine - 1) / SlotsPerLine));
     for (std::int32_t i = 0; i < m_size; ++i)
         Slot(i).store(Pending, std::memory_order_relaxed);
+}
+
+bool CountGrid::Stopped() const noexcept
+{
+    return Dropped() || StopAsked(m_stop);
 }
 
 std::int32_t CountGrid::IndexFor(const KernelInputs& in, Coord16 x, Coord16 y, Extended cre,
@@ -90,24 +111,34 @@ void CountGrid::Put(std::int32_t index, std::int32_t count) noexcept
 
 void CountGrid::Work() noexcept
 {
-    while (!Dropped()) {
+    while (!Stopped()) {
         const std::int32_t first = m_next.fetch_add(Chunk, std::memory_order_relaxed);
         if (first >= m_size)
             return;
         const std::int32_t end = std::min(m_size, first + Chunk);
-        for (std::int32_t i = first; i < end && !Dropped(); ++i)
+        for (std::int32_t i = first; i < end && !Stopped(); ++i)
             if (Claim(i))
                 ComputeClaimed(i);
     }
+}
+
+bool CountGrid::Finish() noexcept
+{
+    Work();
+    // A claimed slot is always filled, so every wait in Take() ends.
+    for (std::int32_t i = 0; i < m_size; ++i) {
+        if (StopAsked(m_stop))
+            return false;
+        static_cast<void>(Take(i));
+    }
+    return true;
 }
 
 void ComputeAll(const std::shared_ptr<CountGrid>& grid, WorkerPool* pool)
 {
     if (pool != nullptr)
         pool->Post(grid);
-    grid->Work();  // claims beside the workers
-    for (std::int32_t i = 0; i < grid->Size(); ++i)
-        static_cast<void>(grid->Take(i));
+    static_cast<void>(grid->Finish());
 }
 
 }  // namespace zorvix

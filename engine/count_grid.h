@@ -2,7 +2,8 @@
 #pragma once
 // The escape counts of a rectangle of pixels, worked out ahead of the loop
 // that uses them by the pool's workers and by the callers themselves, each
-// count exactly once.
+// count exactly once. The window's renders count their views with it, and
+// zorvix-render each band of a picture.
 //
 // A count is a pure function of the kernel inputs and the point c, so a count
 // of this grid is valid wherever those match bit for bit: IndexFor() hands out
@@ -14,6 +15,7 @@
 
 #include "engine/escape.h"
 #include "engine/fast_escape.h"
+#include "engine/stop_flag.h"
 #include "engine/worker_pool.h"
 
 namespace zorvix {
@@ -30,9 +32,16 @@ struct GridLayout {
 // main render visits, in its order.
 [[nodiscard]] GridLayout MainViewGrid(const ExplorationState& s) noexcept;
 
+// Points given one by one: the real parts of the columns, the imaginary parts
+// of the rows. Shared, so that the bands of a picture hold its columns once.
+using PlanePoints = std::shared_ptr<const std::vector<Extended>>;
+
 class CountGrid final : public PoolTask {
 public:
     explicit CountGrid(const GridLayout& layout);
+    // Column c at cre[c], row r at cim[r]. `stop` is checked between pixels
+    // by every thread and must outlive the pool's workers.
+    CountGrid(const KernelInputs& inputs, PlanePoints cre, PlanePoints cim, const StopFlag* stop);
 
     [[nodiscard]] const GridLayout& Layout() const noexcept { return m_layout; }
     [[nodiscard]] std::int32_t Size() const noexcept { return m_size; }
@@ -41,8 +50,8 @@ public:
     {
         return column * m_layout.rows + row;
     }
-    [[nodiscard]] Extended Cre(std::int32_t column) const noexcept { return m_cre[static_cast<std::size_t>(column)]; }
-    [[nodiscard]] Extended Cim(std::int32_t row) const noexcept { return m_cim[static_cast<std::size_t>(row)]; }
+    [[nodiscard]] Extended Cre(std::int32_t column) const noexcept { return (*m_cre)[static_cast<std::size_t>(column)]; }
+    [[nodiscard]] Extended Cim(std::int32_t row) const noexcept { return (*m_cim)[static_cast<std::size_t>(row)]; }
 
     // The index of pixel (x, y) if this grid holds its count for exactly these
     // inputs and this point; -1 otherwise.
@@ -64,6 +73,10 @@ public:
 
     void Work() noexcept override;
 
+    // Works beside the pool's workers, then takes every count: true once all
+    // are ready, false as soon as the stop flag is set.
+    [[nodiscard]] bool Finish() noexcept;
+
 private:
     static constexpr std::int32_t Pending = -1;
     static constexpr std::int32_t UnderWay = -2;
@@ -83,12 +96,15 @@ private:
         return m_lines[static_cast<std::size_t>(index / SlotsPerLine)].cells[index % SlotsPerLine];
     }
 
+    void CreateSlots();
+    [[nodiscard]] bool Stopped() const noexcept;
     [[nodiscard]] bool Claim(std::int32_t index) noexcept;
     std::int32_t ComputeClaimed(std::int32_t index) noexcept;
 
     GridLayout m_layout;
-    std::vector<Extended> m_cre;  // per column, as PixelToPlane gives it
-    std::vector<Extended> m_cim;  // per row
+    PlanePoints m_cre;  // per column
+    PlanePoints m_cim;  // per row
+    const StopFlag* m_stop = nullptr;
     std::int32_t m_size = 0;
     // A count, or Pending, or UnderWay while one thread computes it.
     std::vector<SlotLine> m_lines;

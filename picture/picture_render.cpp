@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "picture/band_counts.h"
+#include "engine/count_grid.h"
 
 namespace zorvix {
 namespace {
@@ -17,36 +17,62 @@ struct PictureLoop {
     PaletteSwitches boxes;
     WorkerPool* pool;
     const PictureHooks& hooks;
+    PlanePoints columns = ColumnPoints(view);
+    std::vector<std::int32_t> counts{};
     std::vector<std::uint8_t> rgb{};
 
-    [[nodiscard]] std::shared_ptr<BandCounts> Start(std::int32_t firstRow, std::int32_t rows) const
+    // A band of rows is a count grid of the picture's columns and its rows.
+    struct Band {
+        std::int32_t firstRow;
+        std::shared_ptr<CountGrid> grid;
+    };
+
+    static PlanePoints ColumnPoints(const PictureView& view)
     {
-        auto band = std::make_shared<BandCounts>(view, firstRow, rows, hooks.stop);
+        std::vector<Extended> cre(static_cast<std::size_t>(view.width));
+        for (std::int32_t x = 0; x < view.width; ++x)
+            cre[static_cast<std::size_t>(x)] = view.Cre(x);
+        return std::make_shared<const std::vector<Extended>>(std::move(cre));
+    }
+
+    [[nodiscard]] Band Start(std::int32_t firstRow, std::int32_t rows) const
+    {
+        std::vector<Extended> cim(static_cast<std::size_t>(rows));
+        for (std::int32_t r = 0; r < rows; ++r)
+            cim[static_cast<std::size_t>(r)] = view.Cim(firstRow + r);
+        auto grid = std::make_shared<CountGrid>(view.inputs, columns,
+                                                std::make_shared<const std::vector<Extended>>(std::move(cim)), hooks.stop);
         if (pool != nullptr)
-            pool->Post(band);
-        return band;
+            pool->Post(grid);
+        return {firstRow, std::move(grid)};
     }
 
-    // Colours never go through threads: a colour mode keeps scratch values.
-    void ColourBand(const BandCounts& band)
+    // Rows from the top, each from the left. Colours never go through
+    // threads: a colour mode keeps scratch values.
+    void ColourBand(const CountGrid& grid)
     {
-        const std::span<const std::int32_t> counts = band.Counts();
+        const std::int32_t rows = grid.Layout().rows;
+        counts.resize(static_cast<std::size_t>(grid.Size()));
         rgb.resize(3 * counts.size());
-        for (std::size_t i = 0; i < counts.size(); ++i) {
-            const Colour colour = PixelColor(s, c, boxes, counts[i]);
-            rgb[3 * i] = static_cast<std::uint8_t>(colour & 0xFF);
-            rgb[3 * i + 1] = static_cast<std::uint8_t>((colour >> 8) & 0xFF);
-            rgb[3 * i + 2] = static_cast<std::uint8_t>((colour >> 16) & 0xFF);
-        }
+        std::size_t i = 0;
+        for (std::int32_t r = 0; r < rows; ++r)
+            for (std::int32_t x = 0; x < view.width; ++x, ++i) {
+                counts[i] = grid.Peek(grid.IndexOf(x, r));
+                const Colour colour = PixelColor(s, c, boxes, counts[i]);
+                rgb[3 * i] = static_cast<std::uint8_t>(colour & 0xFF);
+                rgb[3 * i + 1] = static_cast<std::uint8_t>((colour >> 8) & 0xFF);
+                rgb[3 * i + 2] = static_cast<std::uint8_t>((colour >> 16) & 0xFF);
+            }
     }
 
-    [[nodiscard]] bool Hand(const BandCounts& band)
+    [[nodiscard]] bool Hand(const Band& band)
     {
-        ColourBand(band);
-        if (hooks.band && !hooks.band({band.FirstRow(), band.Rows(), view.width, rgb, band.Counts()}))
+        ColourBand(*band.grid);
+        const std::int32_t rows = band.grid->Layout().rows;
+        if (hooks.band && !hooks.band({band.firstRow, rows, view.width, rgb, counts}))
             return false;
         if (hooks.progress)
-            hooks.progress(band.FirstRow() + band.Rows());
+            hooks.progress(band.firstRow + rows);
         return true;
     }
 
@@ -55,13 +81,13 @@ struct PictureLoop {
     {
         const std::int32_t end = firstRow + rows;
         const std::int32_t step = BandRows(view.width, rows, hooks.bandPixels);
-        std::shared_ptr<BandCounts> band = Start(firstRow, std::min(step, rows));
-        while (band) {
-            if (!band->Finish())
+        Band band = Start(firstRow, std::min(step, rows));
+        while (band.grid) {
+            if (!band.grid->Finish())
                 return PictureOutcome::Stopped;
-            const std::int32_t next = band->FirstRow() + band->Rows();
-            std::shared_ptr<BandCounts> after = next < end ? Start(next, std::min(step, end - next)) : nullptr;
-            if (!Hand(*band))
+            const std::int32_t next = band.firstRow + band.grid->Layout().rows;
+            Band after = next < end ? Start(next, std::min(step, end - next)) : Band{next, nullptr};
+            if (!Hand(band))
                 return StopAsked(hooks.stop) ? PictureOutcome::Stopped : PictureOutcome::Refused;
             band = std::move(after);
         }
