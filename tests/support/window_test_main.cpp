@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Runs the window tests headless inside one QApplication.
+// Runs window tests headless inside one QApplication. A program the tests
+// start as a subprocess gets no platform from here.
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
