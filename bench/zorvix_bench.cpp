@@ -192,7 +192,7 @@ std::uint64_t Fnv1a(const std::vector<std::int32_t>& grid)
 }
 
 // Median milliseconds of `runs` calls; `last` keeps the last result.
-double MedianMs(int runs, const std::function<std::vector<std::int32_t>()>& run, std::vector<std::int32_t>& last)
+double MedianMs(int runs, std::vector<std::int32_t>& last, const std::function<std::vector<std::int32_t>()>& run)
 {
     std::vector<double> times;
     for (int r = 0; r < runs; ++r) {
@@ -241,9 +241,9 @@ bool RunCase(const BenchCase& c, const Options& o, WorkerPool& pool)
     const GridLayout proofs = LayoutFor(c, CycleCheck::On);
     const GridLayout repeats = LayoutFor(c, CycleCheck::Repeats);
     std::vector<std::int32_t> plain, fastRepeats, fastProofs;
-    const double proofMs = MedianMs(o.runs, [&] { return FastGrid(proofs, pool); }, fastProofs);
-    const double repeatMs = MedianMs(o.runs, [&] { return FastGrid(repeats, pool); }, fastRepeats);
-    const double plainMs = o.plain ? MedianMs(o.plainRuns, [&] { return PlainGrid(proofs); }, plain) : 0;
+    const double proofMs = MedianMs(o.runs, fastProofs, [&] { return FastGrid(proofs, pool); });
+    const double repeatMs = MedianMs(o.runs, fastRepeats, [&] { return FastGrid(repeats, pool); });
+    const double plainMs = o.plain ? MedianMs(o.plainRuns, plain, [&] { return PlainGrid(proofs); }) : 0;
     const bool equal = fastRepeats == fastProofs && (!o.plain || plain == fastProofs);
     const Tally before = TallyOf(repeats);
     const Tally after = TallyOf(proofs);

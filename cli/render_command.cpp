@@ -108,8 +108,14 @@ Plan Prepare(const RenderOptions& o, Outputs& outputs)
         outputs.pictureWriter = PictureWriter(o.type, *outputs.picture, o.width, o.height, o.compression);
         return {{0, o.height}, PictureBytes(o.type, o.width, o.height), CountsBytes(o.width, o.height)};
     }
-    PartHeader header{VersionText(), o.width, o.height, o.band->first, o.band->second,
-                      BandOf(o.height, o.band->first, o.band->second), !o.counts.empty(), PixelOptionsText(o)};
+    PartHeader header{.program = VersionText(),
+                      .width = o.width,
+                      .height = o.height,
+                      .band = o.band->first,
+                      .bands = o.band->second,
+                      .range = BandOf(o.height, o.band->first, o.band->second),
+                      .counts = !o.counts.empty(),
+                      .options = PixelOptionsText(o)};
     outputs.pictureWriter = PartWriter(*outputs.picture, header);
     return {header.range, header.FileBytes(), std::nullopt};
 }
