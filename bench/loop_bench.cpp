@@ -94,16 +94,15 @@ int RunLoopBench(int runs)
 {
     constexpr std::int32_t nmax = 100000;
     const LoopCase cases[] = {{"z^2", 2, HandLoopZ2}, {"z^5", 5, HandLoopZ5}};
-    std::printf("escaping points of the view at (-0.743643887037, 0.131825904), dP 1e-5, Nmax %d, one thread\n",
-                nmax);
+    std::printf("escaping points of the view at (-0.743643887037, 0.131825904), dP 1e-5, Nmax %d, one thread\n", nmax);
     std::printf("%-5s %8s %14s %16s %8s\n", "kind", "points", "kernel ns/it", "by hand ns/it", "ratio");
     for (const LoopCase& c : cases) {
         const auto points = EscapingPoints(c.kind, nmax);
         const KernelInputs in{c.kind, 0, 0, nmax, 4.0L};
-        const double kernel = NsPerIteration(points, runs, [&](Extended re, Extended im) {
-            return FastEscapeCount(in, re, im, CycleCheck::Off);
-        });
-        const double hand = NsPerIteration(points, runs, [&](Extended re, Extended im) { return c.hand(re, im, nmax); });
+        const double kernel = NsPerIteration(
+            points, runs, [&](Extended re, Extended im) { return FastEscapeCount(in, re, im, CycleCheck::Off); });
+        const double hand =
+            NsPerIteration(points, runs, [&](Extended re, Extended im) { return c.hand(re, im, nmax); });
         std::printf("%-5s %8zu %14.2f %16.2f %7.2fx\n", c.name, points.size(), kernel, hand, kernel / hand);
     }
     return 0;

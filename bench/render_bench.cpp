@@ -76,7 +76,8 @@ int Startup(int runs)
     const std::string folder = "/tmp";
     const std::vector<std::pair<const char*, std::vector<std::string>>> commands = {
         {"empty C program", {ZORVIX_EMPTY_PROGRAM}},
-        {"zorvix-render --quiet --size 1x1 x.ppm", {ZORVIX_RENDER_BINARY, "--quiet", "--size", "1x1", "zorvix-bench-1x1.ppm"}},
+        {"zorvix-render --quiet --size 1x1 x.ppm",
+         {ZORVIX_RENDER_BINARY, "--quiet", "--size", "1x1", "zorvix-bench-1x1.ppm"}},
         {"zorvix --version", {ZORVIX_BINARY, "--version"}},
     };
     std::vector<std::vector<double>> times(commands.size());

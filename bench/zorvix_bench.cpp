@@ -61,8 +61,8 @@ std::vector<BenchCase> Cases()
         {"cubic-z0-10000", 3, 0, 0, 1.5L, 20 * 0.02L, 15 * 0.02L, 10000},
     };
     for (std::uint8_t kind = FirstFractalKind; kind <= LastFractalKind; ++kind)
-        cases.push_back({"kind" + std::to_string(kind) + "-z0-10000", kind, DefaultCentre(kind), 0, 1.5L,
-                         10 * 0.02L, 5 * 0.02L, 10000});
+        cases.push_back({"kind" + std::to_string(kind) + "-z0-10000", kind, DefaultCentre(kind), 0, 1.5L, 10 * 0.02L,
+                         5 * 0.02L, 10000});
     // Views inside a component, every fourth column and row: for each power
     // the part of the main component next to its cusp on the real axis, whose
     // orbits converge the more slowly the nearer they are to the cusp; for
@@ -74,12 +74,9 @@ std::vector<BenchCase> Cases()
         const char* name;
         std::uint8_t kind;
         Extended re, im, dp;
-    } bulbs[] = {{"bulb-z2-period2-100000", 2, -1.0L, 0, 0.2L},
-                 {"bulb-z2-rabbit-100000", 2, -0.1225L, 0.7449L, 0.05L},
-                 {"bulb-kind7-100000", 7, 0.1L, 0.05L, 0.1L},
-                 {"bulb-kind8-100000", 8, 0.15L, 0.05L, 0.1L},
-                 {"bulb-kind9-100000", 9, 0.1L, 0.1L, 0.1L},
-                 {"bulb-kind10-100000", 10, -0.3L, 0.1L, 0.1L}};
+    } bulbs[] = {{"bulb-z2-period2-100000", 2, -1.0L, 0, 0.2L}, {"bulb-z2-rabbit-100000", 2, -0.1225L, 0.7449L, 0.05L},
+                 {"bulb-kind7-100000", 7, 0.1L, 0.05L, 0.1L},   {"bulb-kind8-100000", 8, 0.15L, 0.05L, 0.1L},
+                 {"bulb-kind9-100000", 9, 0.1L, 0.1L, 0.1L},    {"bulb-kind10-100000", 10, -0.3L, 0.1L, 0.1L}};
     for (const auto& b : bulbs)
         cases.push_back({b.name, b.kind, b.re, b.im, b.dp, 0, 0, 100000, 4});
     // Where the period-2 and period-3 bulbs touch the cardioid: orbits inside
@@ -223,11 +220,11 @@ void PrintHeader(unsigned threads)
     std::printf("fast kernel on %u worker threads beside the calling thread; plain on one thread\n"
                 "steps: the orbits' own steps, points in the set; +proof: steps carried or evaluated by proofs\n",
                 threads);
-    std::printf("%-24s %6s %6s %9s %8s %8s %11s %11s %8s %6s %13s %13s %6s  %s\n", "case", "Nmax", "points",
-                "plain ms", "rep ms", "proof ms", "set steps", "set steps", "+proof", "ratio", "all steps",
-                "all steps", "ratio", "checksums plain / repeats / proofs");
-    std::printf("%-24s %6s %6s %9s %8s %8s %11s %11s %8s %6s %13s %13s %6s\n", "", "", "in set", "", "", "",
-                "repeats", "proofs", "", "", "repeats", "proofs+work", "");
+    std::printf("%-24s %6s %6s %9s %8s %8s %11s %11s %8s %6s %13s %13s %6s  %s\n", "case", "Nmax", "points", "plain ms",
+                "rep ms", "proof ms", "set steps", "set steps", "+proof", "ratio", "all steps", "all steps", "ratio",
+                "checksums plain / repeats / proofs");
+    std::printf("%-24s %6s %6s %9s %8s %8s %11s %11s %8s %6s %13s %13s %6s\n", "", "", "in set", "", "", "", "repeats",
+                "proofs", "", "", "repeats", "proofs+work", "");
 }
 
 // Ratio of `before` to `after`, 0 when there is nothing to compare.

@@ -21,7 +21,6 @@ namespace {
 
 static_assert(ExitInterrupted == StatusForSignal(SIGINT) && ExitTerminated == StatusForSignal(SIGTERM));
 
-
 std::string Clock(double seconds)
 {
     const long long s = std::llround(std::max(0.0, seconds));
@@ -151,8 +150,8 @@ std::string ProgressText(long long rowsDone, long long rows, double elapsedSecon
     const int filled = static_cast<int>(done * BarWidth);
     const std::string left = rowsDone > 0 ? Clock(elapsedSeconds / done - elapsedSeconds) : std::string("?:??");
     char text[200];
-    std::snprintf(text, sizeof text, "%3d%% [%s%s] %lld/%lld rows, %s elapsed, %s left",
-                  static_cast<int>(done * 100), std::string(static_cast<std::size_t>(filled), '#').c_str(),
+    std::snprintf(text, sizeof text, "%3d%% [%s%s] %lld/%lld rows, %s elapsed, %s left", static_cast<int>(done * 100),
+                  std::string(static_cast<std::size_t>(filled), '#').c_str(),
                   std::string(static_cast<std::size_t>(BarWidth - filled), '.').c_str(), rowsDone, rows,
                   Clock(elapsedSeconds).c_str(), left.c_str());
     return text;
@@ -177,17 +176,10 @@ int RunRenderCommand(const std::vector<std::string>& arguments)
         return RunStitchCommand(std::vector<std::string>(arguments.begin() + 1, arguments.end()));
     const RenderCommand command = ParseRenderCommand(arguments);
     switch (command.action) {
-    case RenderCommand::Action::Help:
-        std::printf("%s\n", RenderHelpText());
-        return ExitWritten;
-    case RenderCommand::Action::Version:
-        std::printf("%s\n", VersionText().c_str());
-        return ExitWritten;
-    case RenderCommand::Action::BadInput:
-        std::fprintf(stderr, "%s\n", command.error.c_str());
-        return ExitBadInput;
-    default:
-        return Render(command.options);
+    case RenderCommand::Action::Help: std::printf("%s\n", RenderHelpText()); return ExitWritten;
+    case RenderCommand::Action::Version: std::printf("%s\n", VersionText().c_str()); return ExitWritten;
+    case RenderCommand::Action::BadInput: std::fprintf(stderr, "%s\n", command.error.c_str()); return ExitBadInput;
+    default: return Render(command.options);
     }
 }
 

@@ -10,7 +10,7 @@ namespace zorvix {
 
 inline constexpr int ExitWritten = 0;
 inline constexpr int ExitWriteFailed = 1;
-inline constexpr int ExitBadInput = 2;      // nothing written
+inline constexpr int ExitBadInput = 2;       // nothing written
 inline constexpr int ExitInterrupted = 130;  // SIGINT (Ctrl+C); nothing written
 inline constexpr int ExitTerminated = 143;   // SIGTERM; nothing written
 

@@ -3,11 +3,11 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <limits>
-#include <filesystem>
 
 #include "colouring/shuffles.h"
 #include "engine/formulas.h"
@@ -190,11 +190,11 @@ struct Words {
 // A switch's name; false for an unknown one.
 bool SetSwitch(const std::string& name, Words& w)
 {
-    bool* flag = name == "h" || name == "help" ? &w.help
-                 : name == "version"           ? &w.version
+    bool* flag = name == "h" || name == "help"    ? &w.help
+                 : name == "version"              ? &w.version
                  : name == "q" || name == "quiet" ? &w.quiet
-                 : name == "progress"          ? &w.progress
-                                               : nullptr;
+                 : name == "progress"             ? &w.progress
+                                                  : nullptr;
     if (flag != nullptr)
         *flag = true;
     return flag != nullptr;
@@ -385,12 +385,11 @@ std::string PixelOptionsText(const RenderOptions& o)
         std::snprintf(text, sizeof text, "%La", v);
         return std::string(text);
     };
-    std::string line = "kind=" + std::to_string(s.FractalKind) + " centre=" + exact(s.Pxc) + "," + exact(s.Pyc)
-                       + " half-width=" + exact(s.dP) + " half-height=" + exact(s.dPy)
-                       + " nmax=" + std::to_string(s.Nmax) + " z0=" + exact(s.Xo) + "," + exact(s.Yo)
-                       + " mode=" + std::to_string(s.ColorMode) + " rgb=" + (o.boxes.red ? "1," : "0,")
-                       + (o.boxes.green ? "1," : "0,") + (o.boxes.blue ? "1" : "0")
-                       + " spread=" + std::to_string(s.ColorSpread);
+    std::string line =
+        "kind=" + std::to_string(s.FractalKind) + " centre=" + exact(s.Pxc) + "," + exact(s.Pyc) + " half-width="
+        + exact(s.dP) + " half-height=" + exact(s.dPy) + " nmax=" + std::to_string(s.Nmax) + " z0=" + exact(s.Xo) + ","
+        + exact(s.Yo) + " mode=" + std::to_string(s.ColorMode) + " rgb=" + (o.boxes.red ? "1," : "0,")
+        + (o.boxes.green ? "1," : "0,") + (o.boxes.blue ? "1" : "0") + " spread=" + std::to_string(s.ColorSpread);
     return line + " seed=" + (IsRandomMode(o.mode) && o.seed ? std::to_string(*o.seed) : std::string("none"));
 }
 

@@ -63,7 +63,8 @@ std::optional<Refusal> ReadOptions(const std::vector<std::string>& args, StitchO
     o.parts.assign(positional.begin() + 1, positional.end());
     const auto type = o.output == "-" ? std::optional(PictureType::Png) : PictureTypeFor(o.output);
     if (!type)
-        return Refusal{"OUTPUT must end in .png, .bmp or .ppm, or be - for PNG on standard output (got '" + o.output + "')"};
+        return Refusal{"OUTPUT must end in .png, .bmp or .ppm, or be - for PNG on standard output (got '" + o.output
+                       + "')"};
     o.type = *type;
     if (o.counts == "-" || (!o.counts.empty() && o.counts == o.output))
         return Refusal{"--counts must name a file other than OUTPUT (got '" + o.counts + "')"};
@@ -91,8 +92,8 @@ std::optional<Refusal> ReadPart(const std::string& name, Part& part)
     struct stat st {};
     const auto bytes = stat(name.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
     if (bytes < part.header.FileBytes())
-        return Refusal{"'" + name + "' is truncated: " + std::to_string(bytes) + " of " +
-                       std::to_string(part.header.FileBytes()) + " bytes"};
+        return Refusal{"'" + name + "' is truncated: " + std::to_string(bytes) + " of "
+                       + std::to_string(part.header.FileBytes()) + " bytes"};
     if (bytes > part.header.FileBytes())
         return Refusal{"'" + name + "' is damaged: it holds more bytes than its header says"};
     return std::nullopt;
@@ -105,8 +106,8 @@ std::optional<Refusal> CheckSet(std::vector<Part>& parts, bool wantCounts)
     for (const Part& p : parts) {
         const PartHeader& h = p.header;
         if (h.bands != first.header.bands)
-            return Refusal{"'" + p.name + "' is band " + std::to_string(h.band) + " of " + std::to_string(h.bands) +
-                           ", '" + first.name + "' one of " + std::to_string(first.header.bands)};
+            return Refusal{"'" + p.name + "' is band " + std::to_string(h.band) + " of " + std::to_string(h.bands)
+                           + ", '" + first.name + "' one of " + std::to_string(first.header.bands)};
         if (h.width != first.header.width || h.height != first.header.height)
             return Refusal{"'" + p.name + "' is of a picture of another size than '" + first.name + "'"};
         if (h.options != first.header.options)
@@ -117,8 +118,8 @@ std::optional<Refusal> CheckSet(std::vector<Part>& parts, bool wantCounts)
     std::sort(parts.begin(), parts.end(), [](const Part& a, const Part& b) { return a.header.band < b.header.band; });
     for (std::size_t i = 1; i < parts.size(); ++i)
         if (parts[i].header.band == parts[i - 1].header.band)
-            return Refusal{"'" + parts[i].name + "' is band " + std::to_string(parts[i].header.band) + " again, as '" +
-                           parts[i - 1].name + "' is"};
+            return Refusal{"'" + parts[i].name + "' is band " + std::to_string(parts[i].header.band) + " again, as '"
+                           + parts[i - 1].name + "' is"};
     for (std::int32_t k = 0; k < first.header.bands; ++k)
         if (static_cast<std::size_t>(k) >= parts.size() || parts[static_cast<std::size_t>(k)].header.band != k)
             return Refusal{"band " + std::to_string(k) + " of " + std::to_string(first.header.bands) + " is missing"};
@@ -187,7 +188,8 @@ int Stitch(const StitchOptions& o, std::vector<Part>& parts)
     for (const Part& part : parts) {
         std::optional<Refusal> refusal;
         if (!CopyRows(part, outputs, stopSignals.Flag(), &refusal))
-            return refusal ? Complain("stitch: " + refusal->text, ExitBadInput) : Complain(outputs.Failure(), ExitWriteFailed);
+            return refusal ? Complain("stitch: " + refusal->text, ExitBadInput)
+                           : Complain(outputs.Failure(), ExitWriteFailed);
         if (stopSignals.Stopped())
             return StoppedBy(stopSignals);
     }

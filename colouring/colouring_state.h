@@ -18,8 +18,8 @@ struct ColouringState {
     // Redrawn by every main render; the gallery render reuses the last ones.
     std::array<std::int32_t, 15> Shuffle15{};  // a permutation of 0...14
     std::array<std::int32_t, 30> Shuffle30{};  // a permutation of 0...29
-    std::int32_t Band15Width = 0;  // Nmax div 14 at the last main render
-    std::int32_t Band30Width = 0;  // Nmax div 28 at the last main render
+    std::int32_t Band15Width = 0;              // Nmax div 14 at the last main render
+    std::int32_t Band30Width = 0;              // Nmax div 28 at the last main render
     Real48 RandomRed, RandomGreen, RandomBlue;
 
     // Written and read within the colouring of one pixel.

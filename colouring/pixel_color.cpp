@@ -16,13 +16,16 @@ T Cyclic(const std::array<T, N>& table, std::int32_t index) noexcept
     return table[static_cast<std::size_t>(index) % N];
 }
 
-std::int64_t Round(Extended x) noexcept { return std::llrint(x); }  // to nearest, ties to even
+std::int64_t Round(Extended x) noexcept
+{
+    return std::llrint(x);
+}  // to nearest, ties to even
 
 Colour Colors(const ExplorationState& s, ColouringState& c, PaletteSwitches boxes, std::int32_t i) noexcept
 {
-    const Extended t = static_cast<Extended>(i) / static_cast<Extended>(s.Nmax)
-                           * static_cast<Extended>(s.ColorSpread + 20)
-                       + 235 - static_cast<Extended>(s.ColorSpread);
+    const Extended t =
+        static_cast<Extended>(i) / static_cast<Extended>(s.Nmax) * static_cast<Extended>(s.ColorSpread + 20) + 235
+        - static_cast<Extended>(s.ColorSpread);
     c.ColorIndex = static_cast<std::uint16_t>(Round(t));  // modulo 65536
     c.UseRed = boxes.red;
     c.UseGreen = boxes.green;
@@ -45,21 +48,17 @@ Colour RampMode(std::uint8_t mode, std::int32_t i, std::int32_t n) noexcept
     const std::int64_t a = Round(Ramp(2040, i, d));
     const std::int64_t b = Round(Ramp(2040, i, d) * 0.1L);
     switch (mode) {
-    case ModeRG:
-        return ComposeColour(a, b, 0);
-    case ModeRB:
-        return ComposeColour(a, 0, b);
-    case ModeGB:
-        return ComposeColour(0, a, b);
-    default:
-        return ComposeColour(a, a, a);  // Gray
+    case ModeRG: return ComposeColour(a, b, 0);
+    case ModeRB: return ComposeColour(a, 0, b);
+    case ModeGB: return ComposeColour(0, a, b);
+    default: return ComposeColour(a, a, a);  // Gray
     }
 }
 
 Colour Special1(ColouringState& c, std::int32_t i) noexcept
 {
-    static constexpr std::array<Colour, 5> cycle = {colours::White, colours::Olive, colours::Yellow,
-                                                     colours::Red, colours::Grey};
+    static constexpr std::array<Colour, 5> cycle = {colours::White, colours::Olive, colours::Yellow, colours::Red,
+                                                    colours::Grey};
     c.SpecialColor = static_cast<std::int32_t>(cycle[static_cast<std::size_t>(i % 5)]);
     return static_cast<Colour>(c.SpecialColor);
 }
@@ -78,30 +77,20 @@ Colour PixelColor(const ExplorationState& s, ColouringState& c, PaletteSwitches 
     if (i >= n)
         return colours::Black;
     switch (s.ColorMode) {
-    case ModeColors:
-        return Colors(s, c, boxes, i);
-    case ModeRandom1:
-        return c.BasicColors[static_cast<std::size_t>(Cyclic(c.Shuffle15, i / c.Band15Width))];
-    case ModeRandom2:
-        return c.AltColors[static_cast<std::size_t>(Cyclic(c.Shuffle15, i / c.Band15Width))];
-    case ModeRandom3:
-        return c.DoubleColors[static_cast<std::size_t>(Cyclic(c.Shuffle30, i / c.Band30Width))];
+    case ModeColors: return Colors(s, c, boxes, i);
+    case ModeRandom1: return c.BasicColors[static_cast<std::size_t>(Cyclic(c.Shuffle15, i / c.Band15Width))];
+    case ModeRandom2: return c.AltColors[static_cast<std::size_t>(Cyclic(c.Shuffle15, i / c.Band15Width))];
+    case ModeRandom3: return c.DoubleColors[static_cast<std::size_t>(Cyclic(c.Shuffle30, i / c.Band30Width))];
     case ModeRG:
     case ModeRB:
     case ModeGB:
     case ModeRGB:
-    case ModeGray:
-        return RampMode(s.ColorMode, i, n);
-    case ModeSpecial1:
-        return Special1(c, i);
-    case ModeSpecial2:
-        return Cyclic(c.BasicColors, i / (n / 28 + 1));
-    case ModeSpecial3:
-        return Special3(c, i);
-    case ModeSpecial4:
-        return Cyclic(c.DoubleColors, i / (n / 112 + 1));
-    default:
-        return colours::Black;
+    case ModeGray: return RampMode(s.ColorMode, i, n);
+    case ModeSpecial1: return Special1(c, i);
+    case ModeSpecial2: return Cyclic(c.BasicColors, i / (n / 28 + 1));
+    case ModeSpecial3: return Special3(c, i);
+    case ModeSpecial4: return Cyclic(c.DoubleColors, i / (n / 112 + 1));
+    default: return colours::Black;
     }
 }
 

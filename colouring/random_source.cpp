@@ -11,7 +11,8 @@ std::int32_t EngineRandom::NextInt(std::int32_t n)
         return 0;
     // Rejection keeps every value equally likely.
     const std::uint64_t range = static_cast<std::uint64_t>(n);
-    const std::uint64_t limit = std::numeric_limits<std::uint64_t>::max() - std::numeric_limits<std::uint64_t>::max() % range;
+    const std::uint64_t limit =
+        std::numeric_limits<std::uint64_t>::max() - std::numeric_limits<std::uint64_t>::max() % range;
     std::uint64_t r = m_engine();
     while (r >= limit)
         r = m_engine();

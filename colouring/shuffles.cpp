@@ -16,7 +16,9 @@ void DrawPermutation(std::array<std::int32_t, N>& out, RandomSource& random)
     std::size_t left = N;
     for (std::size_t k = 0; k + 1 < N; ++k, --left) {
         // The modulo only guards the array against a generator that breaks its contract.
-        const auto j = static_cast<std::size_t>(static_cast<std::uint32_t>(random.NextInt(static_cast<std::int32_t>(left)))) % left;
+        const auto j =
+            static_cast<std::size_t>(static_cast<std::uint32_t>(random.NextInt(static_cast<std::int32_t>(left))))
+            % left;
         out[k] = list[j];
         for (std::size_t m = j; m + 1 < left; ++m)
             list[m] = list[m + 1];

@@ -14,8 +14,9 @@
 namespace zorvix {
 
 // Each shuffle is drawn without replacement: one draw fewer than it has entries.
-inline constexpr int ShuffleDrawsPerRender = (static_cast<int>(std::tuple_size_v<decltype(ColouringState::Shuffle15)>) - 1)
-                                             + (static_cast<int>(std::tuple_size_v<decltype(ColouringState::Shuffle30)>) - 1);
+inline constexpr int ShuffleDrawsPerRender =
+    (static_cast<int>(std::tuple_size_v<decltype(ColouringState::Shuffle15)>) - 1)
+    + (static_cast<int>(std::tuple_size_v<decltype(ColouringState::Shuffle30)>) - 1);
 inline constexpr int FactorDrawsPerRender = 3;  // red, green and blue
 
 // Band15Width, Shuffle15, Band30Width and Shuffle30 from the current Nmax.

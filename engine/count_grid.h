@@ -50,7 +50,10 @@ public:
     {
         return column * m_layout.rows + row;
     }
-    [[nodiscard]] Extended Cre(std::int32_t column) const noexcept { return (*m_cre)[static_cast<std::size_t>(column)]; }
+    [[nodiscard]] Extended Cre(std::int32_t column) const noexcept
+    {
+        return (*m_cre)[static_cast<std::size_t>(column)];
+    }
     [[nodiscard]] Extended Cim(std::int32_t row) const noexcept { return (*m_cim)[static_cast<std::size_t>(row)]; }
 
     // The index of pixel (x, y) if this grid holds its count for exactly these

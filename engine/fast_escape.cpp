@@ -123,7 +123,10 @@ template <std::uint8_t Kind>
 // step that is not holomorphic exceeds how much it contracts, so its
 // products over a cycle stay above 1 where orbits still converge; on the
 // bench, attempts there cost more time than they saved.
-constexpr bool TriesProofs(std::uint8_t kind) { return kind >= 2 && kind <= 7; }
+constexpr bool TriesProofs(std::uint8_t kind)
+{
+    return kind >= 2 && kind <= 7;
+}
 
 // What a watched run saw of the iterates after its first: the step to the
 // one closest to the first, the product of the squared derivatives up to it,

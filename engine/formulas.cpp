@@ -22,17 +22,12 @@ Extended MapIm(std::uint8_t kind, Extended x, Extended y) noexcept
 Extended DefaultCentre(std::uint8_t kind) noexcept
 {
     switch (kind) {
-    case 2:
-        return -0.75L;
-    case 7:
-        return 0.375L;
+    case 2: return -0.75L;
+    case 7: return 0.375L;
     case 8:
-    case 9:
-        return 0.5L;
-    case 10:
-        return -0.25L;
-    default:
-        return 0;
+    case 9: return 0.5L;
+    case 10: return -0.25L;
+    default: return 0;
     }
 }
 

@@ -14,9 +14,10 @@ struct ScalingRule {
 
 // Tested in this order.
 constexpr ScalingRule ScalingRules[] = {
-    {Scaling::OneTenth, 0.1L, true},   {Scaling::OneFifth, 0.2L, true}, {Scaling::Half, 0.5L, true},
-    {Scaling::ThreeQuarters, 0.75L, true}, {Scaling::Ten, 10.0L, false}, {Scaling::Five, 5.0L, false},
-    {Scaling::Two, 2.0L, false},       {Scaling::FourThirds, 4.0L / 3.0L, false},
+    {Scaling::OneTenth, 0.1L, true}, {Scaling::OneFifth, 0.2L, true},
+    {Scaling::Half, 0.5L, true},     {Scaling::ThreeQuarters, 0.75L, true},
+    {Scaling::Ten, 10.0L, false},    {Scaling::Five, 5.0L, false},
+    {Scaling::Two, 2.0L, false},     {Scaling::FourThirds, 4.0L / 3.0L, false},
 };
 
 constexpr Extended ShrinkLimit = 1e-20L;

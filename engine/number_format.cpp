@@ -74,8 +74,8 @@ DecimalDigits SignificantDigits(Extended magnitude)
     // "d.ddddddddddddddddde+x": unlike printf, to_chars writes the C locale's
     // point whatever the global locale is.
     char text[64];
-    const char* end = std::to_chars(std::begin(text), std::end(text), magnitude, std::chars_format::scientific,
-                                    AllDigits - 1).ptr;
+    const char* end =
+        std::to_chars(std::begin(text), std::end(text), magnitude, std::chars_format::scientific, AllDigits - 1).ptr;
     const std::string_view written(text, static_cast<std::size_t>(end - text));
     const std::size_t e = written.find('e');
     DecimalDigits d;

@@ -27,7 +27,10 @@ namespace {
 // L r + 2 |G - F|: the centre's own step is rounded too.
 constexpr Extended kUnit = 0x1p-64L;
 
-constexpr Extended Gamma(int roundings) noexcept { return (roundings + 1) * kUnit; }
+constexpr Extended Gamma(int roundings) noexcept
+{
+    return (roundings + 1) * kUnit;
+}
 
 // Underflow makes an error absolute instead of relative: at most 2^-16446 per
 // operation, or 2^-8222 after a square root. Radii are held at least kFloor,
@@ -42,10 +45,16 @@ constexpr Extended kLargest = 0x1p16L;
 // by kMargin, itself rounded, lifts it above: v (1 + 2^-40)(1 - u) > v (1 + 2^-41).
 constexpr Extended kMargin = 1 + 0x1p-40L;
 
-[[nodiscard]] Extended Up(Extended v) noexcept { return v * kMargin; }
+[[nodiscard]] Extended Up(Extended v) noexcept
+{
+    return v * kMargin;
+}
 
 // NaN stays NaN, so that a proof it reaches fails.
-[[nodiscard]] Extended AtLeastFloor(Extended v) noexcept { return v < kFloor ? kFloor : v; }
+[[nodiscard]] Extended AtLeastFloor(Extended v) noexcept
+{
+    return v < kFloor ? kFloor : v;
+}
 
 struct Sizes {
     Extended X, Y, R;
@@ -219,7 +228,6 @@ StepBound BoundOf<9>(const Disc& d, const Sizes& s, Extended cre, Extended cim) 
     return {centre + 9 * s.R * d.radius + 1.5L * r2, Gamma(8) * (re + im)};
 }
 
-
 [[nodiscard]] bool ClearOfEscape(const Disc& d, Extended limit) noexcept
 {
     // The kernel's m = re*re + im*im is within (1 + gamma_2) of |w|^2 <= R^2.
@@ -380,7 +388,10 @@ Estimate Estimated(const Disc& start, std::int32_t period, Extended cre, Extende
     return e;
 }
 
-[[nodiscard]] Extended Distance(const Disc& a, const Disc& b) noexcept { return std::hypot(a.re - b.re, a.im - b.im); }
+[[nodiscard]] Extended Distance(const Disc& a, const Disc& b) noexcept
+{
+    return std::hypot(a.re - b.re, a.im - b.im);
+}
 
 // The limit of a sequence whose differences shrink by a constant complex
 // ratio: from z0, z1 = z0 + b and z2 = z1 + a it is z0 + b^2 / (b - a).

@@ -33,7 +33,10 @@ struct Disc {
 [[nodiscard]] bool DiscInside(const Disc& inner, const Disc& outer) noexcept;
 
 // Whether the formula has a disc trap (kinds 2 to 9).
-[[nodiscard]] constexpr bool HasDiscTrap(std::uint8_t kind) noexcept { return kind >= 2 && kind <= 9; }
+[[nodiscard]] constexpr bool HasDiscTrap(std::uint8_t kind) noexcept
+{
+    return kind >= 2 && kind <= 9;
+}
 
 // The step of the disc's centre as the kernels evaluate it, with a radius that
 // holds the evaluated step of every point of `d`. NaN radius for a kind

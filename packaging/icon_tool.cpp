@@ -15,7 +15,6 @@
 #include <QImage>
 #include <QSaveFile>
 #include <QString>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -41,13 +40,21 @@ namespace {
 {
     const QByteArray side = QByteArray::number(size);
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<!-- Zorvix's default view as drawn by its own renderer: the " + side + " px PNG icon,\n"
-           "     embedded as a base64 data URI, since the picture is pixels rather than shapes. -->\n"
-           "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\""
-           " version=\"1.1\" width=\"" + side + "\" height=\"" + side + "\" viewBox=\"0 0 " + side + " " + side + "\">\n"
-           "  <image x=\"0\" y=\"0\" width=\"" + side + "\" height=\"" + side + "\" preserveAspectRatio=\"none\"\n"
-           "         xlink:href=\"data:image/png;base64," + png.toBase64() + "\"/>\n"
-           "</svg>\n";
+           "<!-- Zorvix's default view as drawn by its own renderer: the "
+           + side
+           + " px PNG icon,\n"
+             "     embedded as a base64 data URI, since the picture is pixels rather than shapes. -->\n"
+             "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\""
+             " version=\"1.1\" width=\""
+           + side + "\" height=\"" + side + "\" viewBox=\"0 0 " + side + " " + side
+           + "\">\n"
+             "  <image x=\"0\" y=\"0\" width=\""
+           + side + "\" height=\"" + side
+           + "\" preserveAspectRatio=\"none\"\n"
+             "         xlink:href=\"data:image/png;base64,"
+           + png.toBase64()
+           + "\"/>\n"
+             "</svg>\n";
 }
 
 [[nodiscard]] bool WriteFile(const QString& path, const QByteArray& bytes)

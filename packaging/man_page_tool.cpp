@@ -34,7 +34,8 @@ std::pair<std::string, std::string> OptionLine(const std::string& line)
 {
     const std::string text = Trimmed(line);
     const std::size_t gap = text.find("  ");
-    return gap == std::string::npos ? std::pair{text, std::string()} : std::pair{text.substr(0, gap), Trimmed(text.substr(gap))};
+    return gap == std::string::npos ? std::pair{text, std::string()}
+                                    : std::pair{text.substr(0, gap), Trimmed(text.substr(gap))};
 }
 
 // One section's body: option entries under OPTIONS, lines kept as they are

@@ -23,8 +23,8 @@ std::array<std::uint8_t, BmpHeaderBytes> BmpHeaders(std::int32_t width, std::int
     PutLittle32(info, BmpInfoHeaderBytes);
     PutLittle32(info + 4, static_cast<std::uint32_t>(width));
     PutLittle32(info + 8, static_cast<std::uint32_t>(height));  // positive: rows stored bottom-up
-    PutLittle16(info + 12, 1);                                   // planes
-    PutLittle16(info + 14, 24);                                  // bits per pixel; BI_RGB, no compression, stays 0
+    PutLittle16(info + 12, 1);                                  // planes
+    PutLittle16(info + 14, 24);                                 // bits per pixel; BI_RGB, no compression, stays 0
     PutLittle32(info + 20, imageBytes);
     PutLittle32(info + 24, BmpPixelsPerMetre);
     PutLittle32(info + 28, BmpPixelsPerMetre);

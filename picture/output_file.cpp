@@ -57,8 +57,7 @@ int OpenTemporary(const std::string& target, std::string* temporary, int* error)
 
 OutputFile::OutputFile(std::string target, std::string temporary, int fd) noexcept
     : m_target(std::move(target)), m_temporary(std::move(temporary)), m_fd(fd)
-{
-}
+{}
 
 OutputFile::OutputFile(OutputFile&& other) noexcept
     : m_target(std::move(other.m_target)), m_temporary(std::move(other.m_temporary)), m_fd(other.m_fd),
@@ -98,7 +97,6 @@ void OutputFile::Discard() noexcept
     if (!m_committed)
         unlink(m_temporary.c_str());
 }
-
 
 std::optional<OutputFile> OutputFile::Create(const std::string& target, std::string* error)
 {

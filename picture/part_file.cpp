@@ -31,9 +31,9 @@ public:
             m_rows.insert(m_rows.end(), rgb, rgb + 3 * w);
             for (std::size_t x = 0; m_header.counts && x < w; ++x) {
                 const auto count = static_cast<std::uint32_t>(band.counts[w * static_cast<std::size_t>(r) + x]);
-                m_rows.insert(m_rows.end(), {static_cast<std::uint8_t>(count), static_cast<std::uint8_t>(count >> 8),
-                                             static_cast<std::uint8_t>(count >> 16),
-                                             static_cast<std::uint8_t>(count >> 24)});
+                m_rows.insert(m_rows.end(),
+                              {static_cast<std::uint8_t>(count), static_cast<std::uint8_t>(count >> 8),
+                               static_cast<std::uint8_t>(count >> 16), static_cast<std::uint8_t>(count >> 24)});
             }
         }
         m_crc = crc32_z(m_crc, m_rows.data(), m_rows.size());
@@ -79,11 +79,13 @@ bool ReadField(const std::string& key, const std::string& value, PartHeader& h)
         h.options = value;
     else if (key == "counts" && (value == "yes" || value == "no"))
         h.counts = value == "yes";
-    else if (key == "picture" && ReadNumbers(value, n, 2) && fits(n[0], 1, MaxPictureSide) && fits(n[1], 1, MaxPictureSide))
+    else if (key == "picture" && ReadNumbers(value, n, 2) && fits(n[0], 1, MaxPictureSide)
+             && fits(n[1], 1, MaxPictureSide))
         h.width = static_cast<std::int32_t>(n[0]), h.height = static_cast<std::int32_t>(n[1]);
     else if (key == "band" && ReadNumbers(value, n, 2) && fits(n[1], 1, MaxPictureSide) && fits(n[0], 0, n[1] - 1))
         h.band = static_cast<std::int32_t>(n[0]), h.bands = static_cast<std::int32_t>(n[1]);
-    else if (key == "rows" && ReadNumbers(value, n, 2) && fits(n[0], 0, MaxPictureSide) && fits(n[1], 0, MaxPictureSide))
+    else if (key == "rows" && ReadNumbers(value, n, 2) && fits(n[0], 0, MaxPictureSide)
+             && fits(n[1], 0, MaxPictureSide))
         h.range = {static_cast<std::int32_t>(n[0]), static_cast<std::int32_t>(n[1])};
     else
         return false;

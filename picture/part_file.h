@@ -60,7 +60,7 @@ struct PartHeader {
 // bytes, or the whole file), and its length; or nothing, with `*fault` set
 // to what is wrong, such as "is not a part file".
 [[nodiscard]] std::optional<std::pair<PartHeader, std::size_t>> ParsePartHeader(const std::string& text,
-                                                                               std::string* fault);
+                                                                                std::string* fault);
 
 inline constexpr std::size_t PartTrailerBytes = 13;  // "end XXXXXXXX\n"
 

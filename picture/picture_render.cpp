@@ -40,8 +40,8 @@ struct PictureLoop {
         std::vector<Extended> cim(static_cast<std::size_t>(rows));
         for (std::int32_t r = 0; r < rows; ++r)
             cim[static_cast<std::size_t>(r)] = view.Cim(firstRow + r);
-        auto grid = std::make_shared<CountGrid>(view.inputs, columns,
-                                                std::make_shared<const std::vector<Extended>>(std::move(cim)), hooks.stop);
+        auto grid = std::make_shared<CountGrid>(
+            view.inputs, columns, std::make_shared<const std::vector<Extended>>(std::move(cim)), hooks.stop);
         if (pool != nullptr)
             pool->Post(grid);
         return {firstRow, std::move(grid)};

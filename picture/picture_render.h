@@ -21,7 +21,7 @@ struct PictureBand {
     std::int32_t firstRow = 0;
     std::int32_t rows = 0;
     std::int32_t width = 0;
-    std::span<const std::uint8_t> rgb;      // red, green, blue per pixel, rows from the top
+    std::span<const std::uint8_t> rgb;     // red, green, blue per pixel, rows from the top
     std::span<const std::int32_t> counts;  // in the same order
 };
 

@@ -86,8 +86,7 @@ class PngWriter final : public BandWriter {
 public:
     PngWriter(OutputFile& file, std::int32_t width, std::int32_t height, int level)
         : m_file(file), m_png(width, height, level)
-    {
-    }
+    {}
     bool Begin() override { return Flush(m_png.Begin()); }
     bool Band(const PictureBand& band) override { return Flush(m_png.Rows(band.rgb, band.rows)); }
     bool End() override { return Flush(m_png.End()); }
@@ -126,12 +125,9 @@ std::optional<std::uint64_t> PictureBytes(PictureType type, std::int64_t width, 
 {
     const auto h = static_cast<std::uint64_t>(height);
     switch (type) {
-    case PictureType::Bmp:
-        return BmpHeaderBytes + BmpRowBytes(width) * h;
-    case PictureType::Ppm:
-        return PpmHeader(width, height).size() + 3 * static_cast<std::uint64_t>(width) * h;
-    default:
-        return std::nullopt;
+    case PictureType::Bmp: return BmpHeaderBytes + BmpRowBytes(width) * h;
+    case PictureType::Ppm: return PpmHeader(width, height).size() + 3 * static_cast<std::uint64_t>(width) * h;
+    default: return std::nullopt;
     }
 }
 
@@ -140,16 +136,13 @@ std::uint64_t CountsBytes(std::int64_t width, std::int64_t height) noexcept
     return 4 * static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
 }
 
-std::unique_ptr<BandWriter> PictureWriter(PictureType type, OutputFile& file, std::int32_t width,
-                                          std::int32_t height, int pngCompression)
+std::unique_ptr<BandWriter> PictureWriter(PictureType type, OutputFile& file, std::int32_t width, std::int32_t height,
+                                          int pngCompression)
 {
     switch (type) {
-    case PictureType::Bmp:
-        return std::make_unique<BmpWriter>(file, width, height);
-    case PictureType::Ppm:
-        return std::make_unique<PpmWriter>(file, width, height);
-    default:
-        return std::make_unique<PngWriter>(file, width, height, pngCompression);
+    case PictureType::Bmp: return std::make_unique<BmpWriter>(file, width, height);
+    case PictureType::Ppm: return std::make_unique<PpmWriter>(file, width, height);
+    default: return std::make_unique<PngWriter>(file, width, height, pngCompression);
     }
 }
 

@@ -39,7 +39,7 @@ private:
     std::vector<std::uint8_t> m_filtered;  // rows after their filter byte, not yet given to zlib
     std::vector<std::uint8_t> m_idat;      // deflated bytes not yet in a chunk
     std::vector<std::uint8_t> m_out;       // finished chunks
-    bool m_taken = false;  // m_out was handed out and goes at the next call
+    bool m_taken = false;                  // m_out was handed out and goes at the next call
 };
 
 }  // namespace zorvix

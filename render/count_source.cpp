@@ -9,8 +9,8 @@ constexpr std::int32_t FrameRows = 151;
 
 bool SameMapping(const PixelMapping& a, const PixelMapping& b) noexcept
 {
-    return a.X0 == b.X0 && a.Y0 == b.Y0 && SameBits(a.SX, b.SX) && SameBits(a.SY, b.SY)
-           && SameBits(a.Xmin, b.Xmin) && SameBits(a.Ymin, b.Ymin);
+    return a.X0 == b.X0 && a.Y0 == b.Y0 && SameBits(a.SX, b.SX) && SameBits(a.SY, b.SY) && SameBits(a.Xmin, b.Xmin)
+           && SameBits(a.Ymin, b.Ymin);
 }
 
 // Whether the grid was made from a state equal to this one in everything a
@@ -26,11 +26,15 @@ bool StillMatches(const CountGrid& grid, const GridLayout& now) noexcept
 
 GridLayout FrameGrid(const ExplorationState& s) noexcept
 {
-    return {KernelInputsOf(s), {s.FrameX0, s.FrameY0, s.FrameStepX, s.FrameStepY, s.Xmin, s.Ymin},
-            FrameColumns, FrameRows, CycleCheck::On};
+    return {KernelInputsOf(s),
+            {s.FrameX0, s.FrameY0, s.FrameStepX, s.FrameStepY, s.Xmin, s.Ymin},
+            FrameColumns,
+            FrameRows,
+            CycleCheck::On};
 }
 
-CountSource::CountSource(unsigned threads) : m_pool(std::make_unique<WorkerPool>(threads)) {}
+CountSource::CountSource(unsigned threads) : m_pool(std::make_unique<WorkerPool>(threads))
+{}
 
 std::shared_ptr<CountGrid> CountSource::NewMainGrid(const ExplorationState& s) const
 {

@@ -30,8 +30,8 @@ public:
 
     // The count of the main-view pixel (CurX, CurY) at (cre, cim) with the
     // state's current inputs. `grid` is the render's own, made or replaced here.
-    [[nodiscard]] std::int32_t MainViewCount(std::shared_ptr<CountGrid>& grid, const ExplorationState& s,
-                                             Extended cre, Extended cim);
+    [[nodiscard]] std::int32_t MainViewCount(std::shared_ptr<CountGrid>& grid, const ExplorationState& s, Extended cre,
+                                             Extended cim);
 
     // Every count of the frame the state's frame rectangle describes, 201 x 151
     // in render order. Right after a main render of the same inputs, the counts

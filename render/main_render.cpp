@@ -21,7 +21,7 @@ struct PixelLoop {
     std::int32_t columns = 0;  // left, the one in hand included
     std::int32_t rows = 0;     // left in the column in hand, the pixel in hand included
     Extended cre = 0;
-    bool displaced = false;    // a handler run by the pump has moved CurX/CurY
+    bool displaced = false;  // a handler run by the pump has moved CurX/CurY
 
     // False once the render is to stop: the program is terminating, or none
     // of the pixels still to do can land on the view.

@@ -53,8 +53,7 @@ std::vector<ParameterText> ParameterTexts(const ExplorationState& s, const std::
     };
 }
 
-void DrawParameterTexts(QImage& surface, const ExplorationState& s, const QFont& font,
-                        const std::string& separator)
+void DrawParameterTexts(QImage& surface, const ExplorationState& s, const QFont& font, const std::string& separator)
 {
     QPainter p(&surface);
     p.setFont(font);

@@ -36,7 +36,6 @@ struct ParameterText {
 };
 [[nodiscard]] std::vector<ParameterText> ParameterTexts(const ExplorationState& s, const std::string& separator);
 
-void DrawParameterTexts(QImage& surface, const ExplorationState& s, const QFont& font,
-                        const std::string& separator);
+void DrawParameterTexts(QImage& surface, const ExplorationState& s, const QFont& font, const std::string& separator);
 
 }  // namespace zorvix

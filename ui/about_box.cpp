@@ -37,11 +37,11 @@ AboutBox::AboutBox(const QImage& picture, QWidget* parent)
     programIcon->setGeometry(8, 8, 65, 57);
     programIcon->setScaledContents(true);  // the picture is stretched to fill the image
     programIcon->setPixmap(QPixmap::fromImage(picture));
-    productName = MakeFittedLabel(panel, "ProductName", QRect(168, 16, 72, 16), QStringLiteral("Zorvix"),
-                                  SansFont(13, true));
+    productName =
+        MakeFittedLabel(panel, "ProductName", QRect(168, 16, 72, 16), QStringLiteral("Zorvix"), SansFont(13, true));
     version = MakeFittedLabel(panel, "Version", QRect(160, 56, 53, 13), QStringLiteral("Version 4.0"), font());
-    copyright = MakeFittedLabel(panel, "Label1", QRect(91, 96, 150, 13),
-                             QStringLiteral("© 2026 The Zorvix developers"), font());
+    copyright = MakeFittedLabel(panel, "Label1", QRect(91, 96, 150, 13), QStringLiteral("© 2026 The Zorvix developers"),
+                                font());
     okButton = MakeOkButton(QPoint(111, 180));
 }
 

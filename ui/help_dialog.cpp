@@ -11,12 +11,11 @@ namespace zorvix {
 namespace {
 
 constexpr Qt::WindowFlags kDialogBorder = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-    | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
+                                          | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
 
 }  // namespace
 
-HelpDialog::HelpDialog(QWidget* parent, const QString& caption, QSize clientSize)
-    : QDialog(parent, kDialogBorder)
+HelpDialog::HelpDialog(QWidget* parent, const QString& caption, QSize clientSize) : QDialog(parent, kDialogBorder)
 {
     setWindowTitle(caption);
     setFixedSize(clientSize);
@@ -58,6 +57,5 @@ void HelpDialog::showEvent(QShowEvent* e)
         move(frame.topLeft());
     }
 }
-
 
 }  // namespace zorvix

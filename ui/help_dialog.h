@@ -29,7 +29,6 @@ protected:
     void showEvent(QShowEvent* e) override;
 };
 
-
 // Creates a dialog owned by owner for this one showing, shows it modally and
 // destroys it however the showing ends, also by an exception. Should the
 // owner go first, it takes the dialog with it and nothing is deleted twice.

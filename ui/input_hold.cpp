@@ -42,12 +42,9 @@ bool InputHold::IsUserInput(const QEvent* e)
     case QEvent::TouchCancel:
     case QEvent::TabletPress:
     case QEvent::TabletMove:
-    case QEvent::TabletRelease:
-        return true;
-    case QEvent::Close:
-        return e->spontaneous();  // the window's close button, not a handler's close()
-    default:
-        return false;
+    case QEvent::TabletRelease: return true;
+    case QEvent::Close: return e->spontaneous();  // the window's close button, not a handler's close()
+    default: return false;
     }
 }
 

@@ -112,9 +112,9 @@ public:
     // What the user's actions run.
     void SetInitialState();
     void Start();
-    void RedrawView();               // the window system asks to show the view again
-    void ZoomAt(int x, int y);       // a press on the view, in view pixels
-    void PickZ0At(int x, int y);     // a press on the window, in window pixels
+    void RedrawView();            // the window system asks to show the view again
+    void ZoomAt(int x, int y);    // a press on the view, in view pixels
+    void PickZ0At(int x, int y);  // a press on the window, in window pixels
     void ConfirmClose(bool& canClose);
     void SpreadChanged();
     void NmaxChanged();
@@ -165,14 +165,14 @@ private:
     ColouringState m_colouring;
     std::unique_ptr<RandomSource> m_random;
     std::unique_ptr<RandomSource> m_injectedRandom;
-    CountSource m_counts;  // owns the worker threads; joined on a confirmed close
-    std::string m_separator;  // the locale's decimal separator
+    CountSource m_counts;                // owns the worker threads; joined on a confirmed close
+    std::string m_separator;             // the locale's decimal separator
     PictureWidget* m_surface = nullptr;  // the window's own surface, beneath the controls
     QButtonGroup* m_scaling = nullptr;
     QElapsedTimer m_sinceViewRefresh;
     ChangedArea m_viewChanged;  // the view's pixels set since it was last shown
     InputHold* m_inputHold = nullptr;
-    int m_renderDepth = 0;  // main renders under way, nested ones included
+    int m_renderDepth = 0;       // main renders under way, nested ones included
     bool m_terminating = false;  // a close has been confirmed
     bool m_paintQueued = false;  // a paint of the view is posted, or waits for a level to return
     bool m_paintWaits = false;   // it came while renders were nested as deep as they may go

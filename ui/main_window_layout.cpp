@@ -19,9 +19,9 @@
 namespace zorvix {
 namespace {
 
-const QString ScaleText = QStringLiteral(
-    "             100                      300                    1000                  3000"
-    "                 10000               30000            100000   ");
+const QString ScaleText =
+    QStringLiteral("             100                      300                    1000                  3000"
+                   "                 10000               30000            100000   ");
 
 QPushButton* MakeButton(QWidget* parent, const char* name, QRect geometry, const QString& text)
 {
@@ -40,11 +40,13 @@ void MainWindow::CreateTitleAndFrames(QWidget* surface)
     dPBevel = MakeBevel(surface, "dPBevel", QRect(50, 515, 100, 25), BevelKind::LoweredFrame);
     centreBevel = MakeBevel(surface, "centreBevel", QRect(46, 448, 107, 47), BevelKind::LoweredFrame);
     z0Bevel = MakeBevel(surface, "z0Bevel", QRect(448, 466, 73, 49), BevelKind::LoweredFrame);
-    titleLabel = MakeLabel(surface, "titleLabel", QRect(288, 8, 454, 55), QStringLiteral(" MANDELBROT SET "), SerifFont(48));
+    titleLabel =
+        MakeLabel(surface, "titleLabel", QRect(288, 8, 454, 55), QStringLiteral(" MANDELBROT SET "), SerifFont(48));
     PaintBackground(titleLabel, Qt::white);
-    copyrightSign = MakeLabel(surface, "copyrightSign", QRect(444, 684, 11, 20), QStringLiteral("\u00A9"), SansFont(16));
-    copyrightText = MakeLabel(surface, "copyrightText", QRect(456, 688, 124, 26), QStringLiteral("2026 The Zorvix developers"),
-                       SansFont(12));
+    copyrightSign =
+        MakeLabel(surface, "copyrightSign", QRect(444, 684, 11, 20), QStringLiteral("\u00A9"), SansFont(16));
+    copyrightText = MakeLabel(surface, "copyrightText", QRect(456, 688, 124, 26),
+                              QStringLiteral("2026 The Zorvix developers"), SansFont(12));
     copyrightText->setWordWrap(true);
 }
 
@@ -65,7 +67,8 @@ void MainWindow::CreateGalleryControls(QWidget* surface)
     gallery = new PictureWidget(surface, QSize(GalleryWidth, GalleryHeight), Qt::white);
     gallery->setObjectName(QStringLiteral("gallery"));
     gallery->move(600, 108);
-    framesCaption = MakeLabel(surface, "framesCaption", QRect(496, 120, 86, 20), QStringLiteral(" Frames --->"), SansFont(16));
+    framesCaption =
+        MakeLabel(surface, "framesCaption", QRect(496, 120, 86, 20), QStringLiteral(" Frames --->"), SansFont(16));
     frameSelector = new SingleStepSpinBox(surface);
     frameSelector->setObjectName(QStringLiteral("frameSelector"));
     frameSelector->setGeometry(512, 144, 57, 47);
@@ -81,7 +84,8 @@ void MainWindow::CreateGalleryControls(QWidget* surface)
 void MainWindow::CreateIterationControls(QWidget* surface)
 {
     nmaxCaptionBevel = MakeBevel(surface, "nmaxCaptionBevel", QRect(328, 416, 87, 40), BevelKind::LoweredBox);
-    nmaxCaption = MakeLabel(surface, "nmaxCaption", QRect(336, 424, 70, 23), QStringLiteral("  Nmax   "), SerifFont(21));
+    nmaxCaption =
+        MakeLabel(surface, "nmaxCaption", QRect(336, 424, 70, 23), QStringLiteral("  Nmax   "), SerifFont(21));
     PaintBackground(nmaxCaption, Qt::white);
     nmaxCaption->setWordWrap(true);
     nmaxSlider = new QSlider(Qt::Vertical, surface);
@@ -116,7 +120,8 @@ void MainWindow::CreateColouringControls(QWidget* surface)
 
     CreatePaletteBoxes(surface);
     colorsCaptionBevel = MakeBevel(surface, "colorsCaptionBevel", QRect(208, 592, 95, 41), BevelKind::LoweredBox);
-    colorsCaption = MakeLabel(surface, "colorsCaption", QRect(216, 600, 77, 23), QStringLiteral("  Colors  "), SerifFont(21));
+    colorsCaption =
+        MakeLabel(surface, "colorsCaption", QRect(216, 600, 77, 23), QStringLiteral("  Colors  "), SerifFont(21));
     PaintBackground(colorsCaption, Qt::white);
 }
 

@@ -58,7 +58,7 @@ constexpr const char* kPreviewFormats[] = {"bmp", "png", "gif", "ico"};
 [[nodiscard]] bool DecodableSize(QSize size)
 {
     return !size.isEmpty() && size.width() <= kMaxPreviewSide && size.height() <= kMaxPreviewSide
-        && qint64{size.width()} * size.height() * 4 <= kMaxDecodedBytes;
+           && qint64{size.width()} * size.height() * 4 <= kMaxDecodedBytes;
 }
 
 [[nodiscard]] bool PreviewFormat(const QByteArray& format)
@@ -81,9 +81,8 @@ constexpr const char* kPreviewFormats[] = {"bmp", "png", "gif", "ico"};
     if (::statfs(nativePath.constData(), &volume) != 0)
         return true;
     constexpr decltype(volume.f_type) kKernelVolumes[] = {
-        PROC_SUPER_MAGIC, SYSFS_MAGIC,        DEBUGFS_MAGIC,       TRACEFS_MAGIC,     SECURITYFS_MAGIC,
-        BPF_FS_MAGIC,     CGROUP_SUPER_MAGIC, CGROUP2_SUPER_MAGIC, DEVPTS_SUPER_MAGIC, EFIVARFS_MAGIC,
-        PSTOREFS_MAGIC};
+        PROC_SUPER_MAGIC,   SYSFS_MAGIC,         DEBUGFS_MAGIC,      TRACEFS_MAGIC,  SECURITYFS_MAGIC, BPF_FS_MAGIC,
+        CGROUP_SUPER_MAGIC, CGROUP2_SUPER_MAGIC, DEVPTS_SUPER_MAGIC, EFIVARFS_MAGIC, PSTOREFS_MAGIC};
     return std::find(std::begin(kKernelVolumes), std::end(kKernelVolumes), volume.f_type) != std::end(kKernelVolumes);
 #else
     Q_UNUSED(nativePath);
@@ -106,7 +105,7 @@ constexpr const char* kPreviewFormats[] = {"bmp", "png", "gif", "ico"};
         return false;
     struct stat opened {};
     const bool same = ::fstat(fd, &opened) == 0 && PreviewableEntry(opened) && opened.st_dev == named.st_dev
-        && opened.st_ino == named.st_ino;
+                      && opened.st_ino == named.st_ino;
     if (same && file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
         return true;
     ::close(fd);
@@ -168,7 +167,8 @@ public:
         if (!info.isFile())
             return SavePictureDialog::tr("Special file");
         const QString suffix = info.suffix();
-        return suffix.isEmpty() ? SavePictureDialog::tr("File") : SavePictureDialog::tr("%1 File").arg(suffix.toUpper());
+        return suffix.isEmpty() ? SavePictureDialog::tr("File")
+                                : SavePictureDialog::tr("%1 File").arg(suffix.toUpper());
     }
 };
 

@@ -30,11 +30,9 @@ void PictureWidget::mousePressEvent(QMouseEvent* e)
     }
 }
 
-ScaleLabel::ScaleLabel(const QString& caption, QWidget* parent, const QWidget* slider, int first, int last,
-                         int step)
+ScaleLabel::ScaleLabel(const QString& caption, QWidget* parent, const QWidget* slider, int first, int last, int step)
     : QLabel(caption, parent), m_slider(slider), m_first(first), m_last(last), m_step(step)
-{
-}
+{}
 
 void ScaleLabel::paintEvent(QPaintEvent*)
 {
@@ -72,15 +70,9 @@ QFrame* MakeBevel(QWidget* parent, const char* name, QRect geometry, BevelKind k
     bevel->setObjectName(QString::fromLatin1(name));
     bevel->setGeometry(geometry);
     switch (kind) {
-    case BevelKind::LoweredBox:
-        bevel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        break;
-    case BevelKind::LoweredFrame:
-        bevel->setFrameStyle(QFrame::Box | QFrame::Sunken);
-        break;
-    case BevelKind::RaisedFrame:
-        bevel->setFrameStyle(QFrame::Box | QFrame::Raised);
-        break;
+    case BevelKind::LoweredBox: bevel->setFrameStyle(QFrame::Panel | QFrame::Sunken); break;
+    case BevelKind::LoweredFrame: bevel->setFrameStyle(QFrame::Box | QFrame::Sunken); break;
+    case BevelKind::RaisedFrame: bevel->setFrameStyle(QFrame::Box | QFrame::Raised); break;
     }
     bevel->setAttribute(Qt::WA_TransparentForMouseEvents);
     return bevel;

@@ -69,12 +69,13 @@ protected:
 enum class BevelKind { LoweredBox, LoweredFrame, RaisedFrame };
 
 [[nodiscard]] QFrame* MakeBevel(QWidget* parent, const char* name, QRect geometry, BevelKind kind);
-[[nodiscard]] QLabel* MakeLabel(QWidget* parent, const char* name, QRect geometry, const QString& text, const QFont& font);
+[[nodiscard]] QLabel* MakeLabel(QWidget* parent, const char* name, QRect geometry, const QString& text,
+                                const QFont& font);
 
 // A font given as character height in pixels.
 [[nodiscard]] QFont PixelFont(const QString& family, int pixels, bool bold = false);
-[[nodiscard]] QFont SansFont(int pixels, bool bold = false);   // stands in for MS Sans Serif
-[[nodiscard]] QFont SerifFont(int pixels);                     // stands in for Times New Roman
+[[nodiscard]] QFont SansFont(int pixels, bool bold = false);  // stands in for MS Sans Serif
+[[nodiscard]] QFont SerifFont(int pixels);                    // stands in for Times New Roman
 
 // Fills a widget's background with a colour of its own.
 void PaintBackground(QWidget* widget, const QColor& colour);

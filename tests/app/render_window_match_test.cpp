@@ -45,8 +45,8 @@ protected:
 
     QStringList Arguments(std::uint64_t seed) const
     {
-        return {QStringLiteral("--mode"), QString::number(GetParam().mode),
-                QStringLiteral("--seed"), QString::number(seed), QStringLiteral("view.png")};
+        return {QStringLiteral("--mode"), QString::number(GetParam().mode), QStringLiteral("--seed"),
+                QString::number(seed), QStringLiteral("view.png")};
     }
 };
 

@@ -5,8 +5,8 @@
 
 #include <QFile>
 #include <QImage>
-#include <QTemporaryDir>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtEndian>
 #include <csignal>
 #include <sys/resource.h>
@@ -78,7 +78,9 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"nmax_fraction", {"--nmax", "150.5", "v.png"}, "--nmax must be"},
         Refusal{"size_0x10", {"--size", "0x10", "v.png"}, "--size must be WIDTHxHEIGHT, each from 1 to 1000000"},
         Refusal{"size_beyond_a_million", {"--size", "1000001x2", "v.png"}, "(got '1000001x2')"},
-        Refusal{"bmp_of_4_gib", {"--size", "37838x37838", "v.bmp"}, "a BMP file holds less than 4 GiB, too little for 37838x37838"},
+        Refusal{"bmp_of_4_gib",
+                {"--size", "37838x37838", "v.bmp"},
+                "a BMP file holds less than 4 GiB, too little for 37838x37838"},
         Refusal{"compression_10", {"--compression", "10", "v.png"}, "--compression must be a whole number from 0 to 9"},
         Refusal{"size_one_number", {"--size", "400", "v.png"}, "--size must be"},
         Refusal{"centre_one_number", {"--centre", "-0.75", "v.png"}, "--centre must be two numbers RE,IM"},
@@ -95,17 +97,20 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"seed_negative", {"--seed", "-1", "v.png"}, "--seed must be a whole number from 0 to"},
         Refusal{"threads_word", {"--threads", "all", "v.png"}, "--threads must be a whole number from 0 to 256"},
         Refusal{"counts_to_stdout", {"--counts", "-", "v.png"}, "--counts must be a file name"},
-        Refusal{"jpg", {"v.jpg"}, "OUTPUT must end in .png, .bmp or .ppm"},
-        Refusal{"txt", {"v.txt"}, "(got 'v.txt')"},
+        Refusal{"jpg", {"v.jpg"}, "OUTPUT must end in .png, .bmp or .ppm"}, Refusal{"txt", {"v.txt"}, "(got 'v.txt')"},
         Refusal{"no_output", {"--kind", "3"}, "give exactly one OUTPUT file"},
         Refusal{"two_outputs", {"a.png", "b.png"}, "give exactly one OUTPUT file"},
         Refusal{"missing_folder", {"no/such/v.png"}, "cannot write 'no/such/v.png'"},
         Refusal{"folder_is_a_file", {"plain.txt/v.png"}, "cannot write 'plain.txt/v.png'"},
         Refusal{"counts_folder_missing", {"--counts", "no/c.bin", "v.png"}, "cannot write 'no/c.bin'"},
-        Refusal{"band_random_mode_unseeded", {"--mode", "12", "--band", "0/4", "v.part"},
+        Refusal{"band_random_mode_unseeded",
+                {"--mode", "12", "--band", "0/4", "v.part"},
                 "--band with colour mode 12 needs --seed, so that every band draws the same colours"},
-        Refusal{"band_beyond_its_count", {"--band", "4/4", "v.part"}, "--band must be K/N with N from 1 to 1000000 and K from 0 to N-1"},
-        Refusal{"more_bands_than_rows", {"--size", "10x3", "--band", "0/4", "v.part"},
+        Refusal{"band_beyond_its_count",
+                {"--band", "4/4", "v.part"},
+                "--band must be K/N with N from 1 to 1000000 and K from 0 to N-1"},
+        Refusal{"more_bands_than_rows",
+                {"--size", "10x3", "--band", "0/4", "v.part"},
                 "--band 0/4 asks for more bands than the picture has rows (3)"},
         Refusal{"quiet_and_progress", {"-q", "--progress", "v.png"}, "give --quiet or --progress, not both"},
         Refusal{"counts_over_the_picture", {"--counts", "./v.png", "v.png"}, "--counts must name another file"}),
@@ -117,9 +122,10 @@ TEST(RenderCommand, HelpAndVersion)
     const QTemporaryDir dir;
     const auto help = RunRender(Args({"--help"}), dir.path());
     EXPECT_EQ(help.status, 0);
-    for (const char* part : {"NAME", "SYNOPSIS", "OPTIONS", "EXIT STATUS", "EXAMPLES", "--kind", "--centre",
-                             "--half-width", "--half-height", "--nmax", "--z0", "--mode", "--rgb", "--spread", "--seed",
-                             "--size", "--threads", "--compression", "--counts", "--quiet", "--progress"})
+    for (const char* part :
+         {"NAME",         "SYNOPSIS",      "OPTIONS",   "EXIT STATUS",   "EXAMPLES", "--kind",  "--centre",
+          "--half-width", "--half-height", "--nmax",    "--z0",          "--mode",   "--rgb",   "--spread",
+          "--seed",       "--size",        "--threads", "--compression", "--counts", "--quiet", "--progress"})
         EXPECT_TRUE(help.out.contains(part)) << part;
     EXPECT_TRUE(help.err.isEmpty());
     EXPECT_EQ(RunRender(Args({"--help"}), dir.path(), {}, Program::WindowRender).out, help.out);
@@ -135,7 +141,7 @@ TEST(RenderCommand, TheWindowsProgramHandsItsArgumentsOn)
 {
     const QTemporaryDir mine, theirs;
     for (const QStringList& args : {Args({"--kind", "11", "v.png"}), Args({"--seed", "3", "--mode", "2", "--size",
-                                                                          "31x17", "--counts", "c.bin", "v.ppm"})}) {
+                                                                           "31x17", "--counts", "c.bin", "v.ppm"})}) {
         const auto direct = RunRender(args, mine.path());
         const auto handed = RunRender(args, theirs.path(), {}, Program::WindowRender);
         EXPECT_EQ(handed.status, direct.status);
@@ -180,8 +186,9 @@ TEST(RenderCommand, EveryTypeHoldsThePicture)
 TEST(RenderCommand, CountsFileHoldsEveryCountInPictureOrder)
 {
     const QTemporaryDir dir;
-    const QStringList options = Args({"--kind", "3", "--nmax", "500", "--z0", "0.1,-0.05", "--centre", "0.1,0.2",
-                                      "--half-width", "1.2", "--half-height", "0.6", "--size", "123x45", "--mode", "9"});
+    const QStringList options =
+        Args({"--kind", "3", "--nmax", "500", "--z0", "0.1,-0.05", "--centre", "0.1,0.2", "--half-width", "1.2",
+              "--half-height", "0.6", "--size", "123x45", "--mode", "9"});
     const auto run = RunRender(Args({"--counts", "c.bin"}) + options + Args({"p.ppm"}), dir.path());
     ASSERT_EQ(run.status, 0) << run.err.constData();
     const QByteArray bytes = Contents(dir.filePath(QStringLiteral("c.bin")));
@@ -261,8 +268,9 @@ TEST_P(Stopped, StatusMessageAndNoFile)
     }
     QProcess process;
     testing_support::StartRender(process,
-                                 Args(c.band) + Args({"--progress", "--size", "4000x4000", "--nmax", "100000",
-                                                      "--threads", "2", "--counts", "c.bin", "v.png"}),
+                                 Args(c.band)
+                                     + Args({"--progress", "--size", "4000x4000", "--nmax", "100000", "--threads", "2",
+                                             "--counts", "c.bin", "v.png"}),
                                  dir.path());
     ASSERT_TRUE(WaitForReport(process, c.rowsDone)) << process.readAllStandardError().constData();
     ::kill(static_cast<pid_t>(process.processId()), c.signal);
@@ -283,7 +291,8 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"SigintMidway", {}, SIGINT, 1, ExitInterrupted, "interrupted; nothing written"},
         StopCase{"SigtermBeforeTheFirstBand", {}, SIGTERM, 0, ExitTerminated, "terminated; nothing written"},
         StopCase{"SigtermMidway", {}, SIGTERM, 1, ExitTerminated, "terminated; nothing written"},
-        StopCase{"SigtermMidwayThroughAPart", {"--band", "1/3"}, SIGTERM, 1, ExitTerminated, "terminated; nothing written"}),
+        StopCase{
+            "SigtermMidwayThroughAPart", {"--band", "1/3"}, SIGTERM, 1, ExitTerminated, "terminated; nothing written"}),
     [](const auto& info) { return info.param.name; });
 
 // A disk that fills up while the picture is written: status 1, and neither

@@ -33,12 +33,11 @@ TEST(RenderOptions, DefaultsAreTheWindowsAfterStart)
     EXPECT_EQ(s.Nmax, window.Nmax);
     EXPECT_EQ(s.ColorMode, window.ColorMode);
     EXPECT_EQ(s.ColorSpread, window.ColorSpread);
-    for (const auto& [mine, theirs] : {std::pair{s.Pxc, window.Pxc}, std::pair{s.Pyc, window.Pyc},
-                                       std::pair{s.dP, window.dP}, std::pair{s.dPy, window.dPy},
-                                       std::pair{s.Xo, window.Xo}, std::pair{s.Yo, window.Yo},
-                                       std::pair{s.EscapeLimit, window.EscapeLimit}, std::pair{s.Xmin, window.Xmin},
-                                       std::pair{s.Ymin, window.Ymin}, std::pair{s.StepX, window.StepX},
-                                       std::pair{s.StepY, window.StepY}})
+    for (const auto& [mine, theirs] :
+         {std::pair{s.Pxc, window.Pxc}, std::pair{s.Pyc, window.Pyc}, std::pair{s.dP, window.dP},
+          std::pair{s.dPy, window.dPy}, std::pair{s.Xo, window.Xo}, std::pair{s.Yo, window.Yo},
+          std::pair{s.EscapeLimit, window.EscapeLimit}, std::pair{s.Xmin, window.Xmin}, std::pair{s.Ymin, window.Ymin},
+          std::pair{s.StepX, window.StepX}, std::pair{s.StepY, window.StepY}})
         EXPECT_TRUE(SameBits(mine, theirs)) << static_cast<double>(mine);
     const PaletteSwitches boxes = command.options.boxes;
     EXPECT_TRUE(boxes.red && boxes.green && !boxes.blue);  // as Start checks them
@@ -80,8 +79,8 @@ TEST(RenderOptions, RealsAreReadExactly)
         ASSERT_EQ(command.action, RenderCommand::Action::Render) << c.value;
         const ExplorationState s = RenderState(command.options);
         const std::string option = c.option;
-        const std::pair<Extended, Extended> read = option == "--centre" ? std::pair{s.Pxc, s.Pyc}
-                                                   : option == "--z0"   ? std::pair{s.Xo, s.Yo}
+        const std::pair<Extended, Extended> read = option == "--centre"       ? std::pair{s.Pxc, s.Pyc}
+                                                   : option == "--z0"         ? std::pair{s.Xo, s.Yo}
                                                    : option == "--half-width" ? std::pair{s.dP, c.im}
                                                                               : std::pair{s.dPy, c.im};
         EXPECT_TRUE(SameBits(read.first, c.re)) << c.value;
@@ -92,7 +91,8 @@ TEST(RenderOptions, RealsAreReadExactly)
 TEST(RenderOptions, HalfHeightFollowsTheHalfWidthUnlessGiven)
 {
     EXPECT_TRUE(SameBits(RenderState(Parse({"--half-width", "0.25", "v.png"}).options).dPy, 0.25L));
-    EXPECT_TRUE(SameBits(RenderState(Parse({"--half-width", "0.25", "--half-height", "2", "v.png"}).options).dPy, 2.0L));
+    EXPECT_TRUE(
+        SameBits(RenderState(Parse({"--half-width", "0.25", "--half-height", "2", "v.png"}).options).dPy, 2.0L));
 }
 
 TEST(RenderOptions, TheLastOfARepeatedOptionCounts)
@@ -119,7 +119,8 @@ TEST(ProgressLine, ShowsShareRowsAndTimes)
         {{150, 300, 10}, " 50% [###############...............] 150/300 rows, 0:10 elapsed, 0:10 left"},
         {{1, 3, 20}, " 33% [##########....................] 1/3 rows, 0:20 elapsed, 0:40 left"},
         {{16384, 16384, 3725}, "100% [##############################] 16384/16384 rows, 1:02:05 elapsed, 0:00 left"},
-        {{500000, 1000000, 36000}, " 50% [###############...............] 500000/1000000 rows, 10:00:00 elapsed, 10:00:00 left"},
+        {{500000, 1000000, 36000},
+         " 50% [###############...............] 500000/1000000 rows, 10:00:00 elapsed, 10:00:00 left"},
     };
     for (const auto& [in, text] : cases)
         EXPECT_EQ(ProgressText(static_cast<long long>(in[0]), static_cast<long long>(in[1]), in[2]), text);

@@ -57,9 +57,10 @@ public:
         QStringList names;
         for (int k : which) {
             const QString name = QStringLiteral("part-%1-of-%2.part").arg(k).arg(bands);
-            const auto run = RunRender((options.isEmpty() ? look : options) +
-                                           QStringList{QStringLiteral("--band"), QStringLiteral("%1/%2").arg(k).arg(bands), name},
-                                       dir.path());
+            const auto run =
+                RunRender((options.isEmpty() ? look : options)
+                              + QStringList{QStringLiteral("--band"), QStringLiteral("%1/%2").arg(k).arg(bands), name},
+                          dir.path());
             EXPECT_EQ(run.status, 0) << run.err.constData();
             names << name;
         }
@@ -124,8 +125,8 @@ TEST_P(StitchRefused, OneLineStatusTwoAndNoFile)
 {
     const QStringList parts = GetParam().make(*this);
     const QStringList before = Entries(dir.path());
-    const QStringList command = GetParam().command.isEmpty() ? Words({"stitch", "--counts", "s.counts", "s.png"})
-                                                             : GetParam().command;
+    const QStringList command =
+        GetParam().command.isEmpty() ? Words({"stitch", "--counts", "s.counts", "s.png"}) : GetParam().command;
     const auto run = RunRender(command + parts, dir.path());
     EXPECT_EQ(run.status, ExitBadInput);
     EXPECT_TRUE(run.err.startsWith("zorvix-render: stitch: ")) << run.err.constData();
@@ -136,69 +137,79 @@ TEST_P(StitchRefused, OneLineStatusTwoAndNoFile)
 
 INSTANTIATE_TEST_SUITE_P(
     Parts, StitchRefused,
-    testing::Values(
-        BadSet{"missing_band", [](Bands& b) { return b.RenderBands(4, {0, 1, 3}); }, "band 2 of 4 is missing"},
-        BadSet{"last_band_missing", [](Bands& b) { return b.RenderBands(4, {0, 1, 2}); }, "band 3 of 4 is missing"},
-        BadSet{"band_twice",
-               [](Bands& b) {
-                   QStringList parts = b.RenderBands(3);
-                   QFile::copy(b.Path(parts[1]), b.Path(QStringLiteral("copy.part")));
-                   return parts << QStringLiteral("copy.part");
-               },
-               "is band 1 again"},
-        BadSet{"band_of_another_count",
-               [](Bands& b) { return b.RenderBands(3, {0, 1}) + b.RenderBands(4, {2, 3}); }, "is band 2 of 4, "},
-        BadSet{"other_options",
-               [](Bands& b) {
-                   QStringList other = b.look;
-                   other[other.indexOf(QStringLiteral("400"))] = QStringLiteral("401");
-                   return b.RenderBands(2, {0}) + b.RenderBands(2, {1}, other);
-               },
-               "was drawn with other options than"},
-        BadSet{"other_size",
-               [](Bands& b) {
-                   QStringList other = b.look;
-                   other[other.indexOf(QStringLiteral("211x97"))] = QStringLiteral("212x97");
-                   return b.RenderBands(2, {0}) + b.RenderBands(2, {1}, other);
-               },
-               "is of a picture of another size"},
-        BadSet{"no_counts",
-               [](Bands& b) {
-                   QStringList plain = b.look;
-                   plain.removeAt(plain.indexOf(QStringLiteral("--counts")) + 1);
-                   plain.removeAll(QStringLiteral("--counts"));
-                   return b.RenderBands(2, {}, plain);
-               },
-               "holds no counts"},
-        BadSet{"truncated_in_the_rows", [](Bands& b) { return Truncated(b, 5000); }, "is truncated"},
-        BadSet{"truncated_in_the_header", [](Bands& b) { return Truncated(b, 40); }, "is damaged"},
-        BadSet{"a_byte_changed",
-               [](Bands& b) {
-                   QStringList parts = b.RenderBands(3);
-                   Corrupt(b.Path(parts[2]), 9000, "\x7f");
-                   return parts;
-               },
-               "do not match their checksum"},
-        BadSet{"another_version",
-               [](Bands& b) {
-                   QStringList parts = b.RenderBands(3);
-                   Corrupt(b.Path(parts[0]), 29, "3");  // "program Zorvix 4.0" becomes 3.0
-                   return parts;
-               },
-               "was made by Zorvix 3.0; this is Zorvix 4.0"},
-        BadSet{"not_a_part",
-               [](Bands& b) {
-                   QStringList parts = b.RenderBands(2);
-                   RunRender(b.look + QStringList{QStringLiteral("picture.ppm")}, b.dir.path());
-                   return parts << QStringLiteral("picture.ppm");
-               },
-               "'picture.ppm' is not a part file"},
-        BadSet{"counts_on_standard_output", [](Bands& b) { return b.RenderBands(2); },
-               "--counts must name a file other than OUTPUT", Words({"stitch", "--counts", "-", "s.png"})},
-        BadSet{"jpeg", [](Bands& b) { return b.RenderBands(2); }, "OUTPUT must end in .png, .bmp or .ppm",
-               Words({"stitch", "s.jpg"})},
-        BadSet{"no_part", [](Bands&) { return QStringList(); }, "give OUTPUT and at least one PART",
-               Words({"stitch", "s.png"})}),
+    testing::Values(BadSet{"missing_band",
+                           [](Bands& b) {
+                               return b.RenderBands(4, {0, 1, 3});
+                           },
+                           "band 2 of 4 is missing"},
+                    BadSet{"last_band_missing",
+                           [](Bands& b) {
+                               return b.RenderBands(4, {0, 1, 2});
+                           },
+                           "band 3 of 4 is missing"},
+                    BadSet{"band_twice",
+                           [](Bands& b) {
+                               QStringList parts = b.RenderBands(3);
+                               QFile::copy(b.Path(parts[1]), b.Path(QStringLiteral("copy.part")));
+                               return parts << QStringLiteral("copy.part");
+                           },
+                           "is band 1 again"},
+                    BadSet{"band_of_another_count",
+                           [](Bands& b) {
+                               return b.RenderBands(3, {0, 1}) + b.RenderBands(4, {2, 3});
+                           },
+                           "is band 2 of 4, "},
+                    BadSet{"other_options",
+                           [](Bands& b) {
+                               QStringList other = b.look;
+                               other[other.indexOf(QStringLiteral("400"))] = QStringLiteral("401");
+                               return b.RenderBands(2, {0}) + b.RenderBands(2, {1}, other);
+                           },
+                           "was drawn with other options than"},
+                    BadSet{"other_size",
+                           [](Bands& b) {
+                               QStringList other = b.look;
+                               other[other.indexOf(QStringLiteral("211x97"))] = QStringLiteral("212x97");
+                               return b.RenderBands(2, {0}) + b.RenderBands(2, {1}, other);
+                           },
+                           "is of a picture of another size"},
+                    BadSet{"no_counts",
+                           [](Bands& b) {
+                               QStringList plain = b.look;
+                               plain.removeAt(plain.indexOf(QStringLiteral("--counts")) + 1);
+                               plain.removeAll(QStringLiteral("--counts"));
+                               return b.RenderBands(2, {}, plain);
+                           },
+                           "holds no counts"},
+                    BadSet{"truncated_in_the_rows", [](Bands& b) { return Truncated(b, 5000); }, "is truncated"},
+                    BadSet{"truncated_in_the_header", [](Bands& b) { return Truncated(b, 40); }, "is damaged"},
+                    BadSet{"a_byte_changed",
+                           [](Bands& b) {
+                               QStringList parts = b.RenderBands(3);
+                               Corrupt(b.Path(parts[2]), 9000, "\x7f");
+                               return parts;
+                           },
+                           "do not match their checksum"},
+                    BadSet{"another_version",
+                           [](Bands& b) {
+                               QStringList parts = b.RenderBands(3);
+                               Corrupt(b.Path(parts[0]), 29, "3");  // "program Zorvix 4.0" becomes 3.0
+                               return parts;
+                           },
+                           "was made by Zorvix 3.0; this is Zorvix 4.0"},
+                    BadSet{"not_a_part",
+                           [](Bands& b) {
+                               QStringList parts = b.RenderBands(2);
+                               RunRender(b.look + QStringList{QStringLiteral("picture.ppm")}, b.dir.path());
+                               return parts << QStringLiteral("picture.ppm");
+                           },
+                           "'picture.ppm' is not a part file"},
+                    BadSet{"counts_on_standard_output", [](Bands& b) { return b.RenderBands(2); },
+                           "--counts must name a file other than OUTPUT", Words({"stitch", "--counts", "-", "s.png"})},
+                    BadSet{"jpeg", [](Bands& b) { return b.RenderBands(2); }, "OUTPUT must end in .png, .bmp or .ppm",
+                           Words({"stitch", "s.jpg"})},
+                    BadSet{"no_part", [](Bands&) { return QStringList(); }, "give OUTPUT and at least one PART",
+                           Words({"stitch", "s.png"})}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

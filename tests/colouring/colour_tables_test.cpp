@@ -91,7 +91,10 @@ struct Real48Case {
     Extended held;
 };
 
-void PrintTo(const Real48Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Real48Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class Real48Rounding : public testing::TestWithParam<Real48Case> {};
 
@@ -100,17 +103,17 @@ TEST_P(Real48Rounding, KeepsFortySignificantBits)
     EXPECT_EQ(Real48(GetParam().drawn).value(), GetParam().held) << GetParam().name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Real48Rounding,
-    testing::Values(
-        Real48Case{"a multiple of 2^-32 is exact", 0x1.23456789p-1L, 0x1.23456789p-1L},
-        Real48Case{"below half a unit rounds down", 0.5L + 0x1p-42L, 0.5L},
-        // Ties to even would keep 0.5: the halfway case rounds away from zero.
-        Real48Case{"a half unit rounds up", 0.5L + 0x1p-41L, 0.5L + 0x1p-40L},
-        Real48Case{"above half a unit rounds up", 0.75L + 0x1p-41L + 0x1p-60L, 0.75L + 0x1p-40L},
-        Real48Case{"the carry can raise the exponent", 1.0L - 0x1p-42L, 1.0L},
-        Real48Case{"small values round at the same relative place", 0x1p-30L * (1 + 0x1p-40L), 0x1p-30L * (1 + 0x1p-39L)},
-        Real48Case{"zero", 0, 0}));
+INSTANTIATE_TEST_SUITE_P(Cases, Real48Rounding,
+                         testing::Values(Real48Case{"a multiple of 2^-32 is exact", 0x1.23456789p-1L, 0x1.23456789p-1L},
+                                         Real48Case{"below half a unit rounds down", 0.5L + 0x1p-42L, 0.5L},
+                                         // Ties to even would keep 0.5: the halfway case rounds away from zero.
+                                         Real48Case{"a half unit rounds up", 0.5L + 0x1p-41L, 0.5L + 0x1p-40L},
+                                         Real48Case{"above half a unit rounds up", 0.75L + 0x1p-41L + 0x1p-60L,
+                                                    0.75L + 0x1p-40L},
+                                         Real48Case{"the carry can raise the exponent", 1.0L - 0x1p-42L, 1.0L},
+                                         Real48Case{"small values round at the same relative place",
+                                                    0x1p-30L * (1 + 0x1p-40L), 0x1p-30L * (1 + 0x1p-39L)},
+                                         Real48Case{"zero", 0, 0}));
 
 }  // namespace
 }  // namespace zorvix

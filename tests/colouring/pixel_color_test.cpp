@@ -44,7 +44,10 @@ struct ColourCase {
     Colour colour;
 };
 
-void PrintTo(const ColourCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ColourCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ModeColour : public testing::TestWithParam<ColourCase> {};
 
@@ -58,33 +61,33 @@ TEST_P(ModeColour, IsExact)
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, ModeColour,
-    testing::Values(
-        ColourCase{"Colors, count 0: t = -105 wraps to 65431", ModeColors, 100, 340, RedGreen, 0, 0x0097E6},
-        ColourCase{"Colors, count 0 with BLUE", ModeColors, 100, 340, AllBoxes, 0, 0x8F97E6},
-        ColourCase{"Colors, count 50", ModeColors, 100, 340, RedGreen, 50, 0x004BEE},
-        ColourCase{"Colors, count 50 with BLUE", ModeColors, 100, 340, AllBoxes, 50, 0x074BEE},
-        ColourCase{"Colors, t = 230.5 rounds to even", ModeColors, 100, 29, AllBoxes, 50, 0x17E6FC},
-        ColourCase{"Colors with every box clear", ModeColors, 100, 340, NoBoxes, 37, 0x000000},
-        ColourCase{"RG, count 99", ModeRG, 100, 340, RedGreen, 99, 0x00CCF8},
-        ColourCase{"RG, 76.5 rounds to even", ModeRG, 4217, 340, RedGreen, 1581, 0x004CFD},
-        ColourCase{"RB, count 99", ModeRB, 100, 340, RedGreen, 99, 0xCC00F8},
-        ColourCase{"GB, count 99", ModeGB, 100, 340, RedGreen, 99, 0xCCF800},
-        ColourCase{"Gray, count 1", ModeGray, 100, 340, RedGreen, 1, 0x151515},
-        ColourCase{"Gray, count 99", ModeGray, 100, 340, RedGreen, 99, 0xF8F8F8},
-        ColourCase{"RGB, blue 25.5 rounds to even", ModeRGB, 100, 340, RedGreen, 99, 0x1AF6EC},
-        ColourCase{"RG, count 0", ModeRG, 100, 340, RedGreen, 0, 0},
-        ColourCase{"RB, count 0", ModeRB, 100, 340, RedGreen, 0, 0},
-        ColourCase{"GB, count 0", ModeGB, 100, 340, RedGreen, 0, 0},
-        ColourCase{"RGB, count 0", ModeRGB, 100, 340, RedGreen, 0, 0},
-        ColourCase{"Gray, count 0", ModeGray, 100, 340, RedGreen, 0, 0},
-        ColourCase{"Special 2, first band", ModeSpecial2, 1000, 340, RedGreen, 35, 0x008080},
-        ColourCase{"Special 2, second band", ModeSpecial2, 1000, 340, RedGreen, 36, 0x800080},
-        ColourCase{"Special 2, band 15 starts the table again", ModeSpecial2, 1000, 340, RedGreen, 540, 0x008080},
-        ColourCase{"Special 2, last band 27 is entry 12", ModeSpecial2, 1000, 340, RedGreen, 999, 0x008000},
-        ColourCase{"Special 4, first band", ModeSpecial4, 1000, 340, RedGreen, 8, 0x008080},
-        ColourCase{"Special 4, second band", ModeSpecial4, 1000, 340, RedGreen, 9, 0x800080},
-        ColourCase{"Special 4, index 15 is olive again", ModeSpecial4, 1000, 340, RedGreen, 135, 0x008080},
-        ColourCase{"Special 4, index 111 is entry 21", ModeSpecial4, 1000, 340, RedGreen, 999, 0xC0C0C0}));
+    testing::Values(ColourCase{"Colors, count 0: t = -105 wraps to 65431", ModeColors, 100, 340, RedGreen, 0, 0x0097E6},
+                    ColourCase{"Colors, count 0 with BLUE", ModeColors, 100, 340, AllBoxes, 0, 0x8F97E6},
+                    ColourCase{"Colors, count 50", ModeColors, 100, 340, RedGreen, 50, 0x004BEE},
+                    ColourCase{"Colors, count 50 with BLUE", ModeColors, 100, 340, AllBoxes, 50, 0x074BEE},
+                    ColourCase{"Colors, t = 230.5 rounds to even", ModeColors, 100, 29, AllBoxes, 50, 0x17E6FC},
+                    ColourCase{"Colors with every box clear", ModeColors, 100, 340, NoBoxes, 37, 0x000000},
+                    ColourCase{"RG, count 99", ModeRG, 100, 340, RedGreen, 99, 0x00CCF8},
+                    ColourCase{"RG, 76.5 rounds to even", ModeRG, 4217, 340, RedGreen, 1581, 0x004CFD},
+                    ColourCase{"RB, count 99", ModeRB, 100, 340, RedGreen, 99, 0xCC00F8},
+                    ColourCase{"GB, count 99", ModeGB, 100, 340, RedGreen, 99, 0xCCF800},
+                    ColourCase{"Gray, count 1", ModeGray, 100, 340, RedGreen, 1, 0x151515},
+                    ColourCase{"Gray, count 99", ModeGray, 100, 340, RedGreen, 99, 0xF8F8F8},
+                    ColourCase{"RGB, blue 25.5 rounds to even", ModeRGB, 100, 340, RedGreen, 99, 0x1AF6EC},
+                    ColourCase{"RG, count 0", ModeRG, 100, 340, RedGreen, 0, 0},
+                    ColourCase{"RB, count 0", ModeRB, 100, 340, RedGreen, 0, 0},
+                    ColourCase{"GB, count 0", ModeGB, 100, 340, RedGreen, 0, 0},
+                    ColourCase{"RGB, count 0", ModeRGB, 100, 340, RedGreen, 0, 0},
+                    ColourCase{"Gray, count 0", ModeGray, 100, 340, RedGreen, 0, 0},
+                    ColourCase{"Special 2, first band", ModeSpecial2, 1000, 340, RedGreen, 35, 0x008080},
+                    ColourCase{"Special 2, second band", ModeSpecial2, 1000, 340, RedGreen, 36, 0x800080},
+                    ColourCase{"Special 2, band 15 starts the table again", ModeSpecial2, 1000, 340, RedGreen, 540,
+                               0x008080},
+                    ColourCase{"Special 2, last band 27 is entry 12", ModeSpecial2, 1000, 340, RedGreen, 999, 0x008000},
+                    ColourCase{"Special 4, first band", ModeSpecial4, 1000, 340, RedGreen, 8, 0x008080},
+                    ColourCase{"Special 4, second band", ModeSpecial4, 1000, 340, RedGreen, 9, 0x800080},
+                    ColourCase{"Special 4, index 15 is olive again", ModeSpecial4, 1000, 340, RedGreen, 135, 0x008080},
+                    ColourCase{"Special 4, index 111 is entry 21", ModeSpecial4, 1000, 340, RedGreen, 999, 0xC0C0C0}));
 
 TEST(PixelColor, TheLimitIsBlackInEveryMode)
 {

@@ -22,7 +22,10 @@ struct EscapeCase {
     std::int32_t count;
 };
 
-void PrintTo(const EscapeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const EscapeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class Escape : public testing::TestWithParam<EscapeCase> {};
 
@@ -38,18 +41,17 @@ TEST_P(Escape, CountsTheSteps)
 
 INSTANTIATE_TEST_SUITE_P(
     Mandelbrot, Escape,
-    testing::Values(
-        EscapeCase{"c=1 reaches |z|^2 = 4 exactly after two steps", 1, 0, 0, 0, 100, 2},
-        EscapeCase{"c=-2 reaches |z|^2 = 4 after one step", -2, 0, 0, 0, 100, 1},
-        EscapeCase{"c=0 never escapes", 0, 0, 0, 0, 100, 100},
-        EscapeCase{"c=0.25 converges slowly and never escapes", 0.25L, 0, 0, 0, 1000, 1000},
-        EscapeCase{"c=i is periodic", 0, 1, 0, 0, 100, 100},
-        EscapeCase{"|z0|^2 = 4 exactly escapes before any step", 0.1L, 0.1L, 2, 0, 100, 0},
-        EscapeCase{"|z0|^2 above 4 escapes before any step", 0, 0, 1.5L, 1.5L, 100, 0},
-        EscapeCase{"reaching the limit on the last allowed step still counts Nmax", 1, 0, 0, 0, 2, 2},
-        EscapeCase{"the same point is coloured once Nmax is larger", 1, 0, 0, 0, 3, 2},
-        EscapeCase{"c=0.5 escapes after five steps from 0", 0.5L, 0, 0, 0, 100, 5},
-        EscapeCase{"and after four from z0=0.5", 0.5L, 0, 0.5L, 0, 100, 4}));
+    testing::Values(EscapeCase{"c=1 reaches |z|^2 = 4 exactly after two steps", 1, 0, 0, 0, 100, 2},
+                    EscapeCase{"c=-2 reaches |z|^2 = 4 after one step", -2, 0, 0, 0, 100, 1},
+                    EscapeCase{"c=0 never escapes", 0, 0, 0, 0, 100, 100},
+                    EscapeCase{"c=0.25 converges slowly and never escapes", 0.25L, 0, 0, 0, 1000, 1000},
+                    EscapeCase{"c=i is periodic", 0, 1, 0, 0, 100, 100},
+                    EscapeCase{"|z0|^2 = 4 exactly escapes before any step", 0.1L, 0.1L, 2, 0, 100, 0},
+                    EscapeCase{"|z0|^2 above 4 escapes before any step", 0, 0, 1.5L, 1.5L, 100, 0},
+                    EscapeCase{"reaching the limit on the last allowed step still counts Nmax", 1, 0, 0, 0, 2, 2},
+                    EscapeCase{"the same point is coloured once Nmax is larger", 1, 0, 0, 0, 3, 2},
+                    EscapeCase{"c=0.5 escapes after five steps from 0", 0.5L, 0, 0, 0, 100, 5},
+                    EscapeCase{"and after four from z0=0.5", 0.5L, 0, 0.5L, 0, 100, 4}));
 
 TEST(Escape, EveryKindKeepsTheOriginBounded)
 {

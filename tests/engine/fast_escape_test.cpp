@@ -47,7 +47,7 @@ std::vector<std::int32_t> FastCounts(const GridLayout& layout, unsigned threads)
 
 // A coarse grid over the kind's default view, or the main view's own mapping.
 GridLayout ViewLayout(const KernelInputs& in, Extended pxc, Extended pyc, Extended dp, std::int32_t columns,
-                    std::int32_t rows)
+                      std::int32_t rows)
 {
     ExplorationState s = StateWith(in);
     s.Pxc = pxc;
@@ -63,7 +63,10 @@ GridLayout ViewLayout(const KernelInputs& in, Extended pxc, Extended pyc, Extend
 // Pixel (x, y) of the main view at (-0.743643887037, 0.131825904) with dP 1e-5:
 // orbits there linger near earlier points before they escape, so a cycle test
 // with a tolerance of 1e-6 would call them periodic.
-constexpr Extended SeahorseRe(int x) { return static_cast<Extended>(x) * ((1e-5L * 2) / 400) + (-0.743643887037L - 1e-5L); }
+constexpr Extended SeahorseRe(int x)
+{
+    return static_cast<Extended>(x) * ((1e-5L * 2) / 400) + (-0.743643887037L - 1e-5L);
+}
 constexpr Extended SeahorseIm(int y)
 {
     return static_cast<Extended>(y - 300) * ((1e-5L * 2) / -300) + (0.131825904L - 1e-5L);
@@ -78,7 +81,10 @@ struct PointCase {
     std::int32_t lingers = 0;  // the reference runs at least this many steps
 };
 
-void PrintTo(const PointCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PointCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class FastPoint : public testing::TestWithParam<PointCase> {};
 
@@ -102,38 +108,37 @@ Extended PowerCusp(int n)
 
 INSTANTIATE_TEST_SUITE_P(
     Points, FastPoint,
-    testing::Values(PointCase{"c=1 reaches |z|^2 = 4 exactly", 2, 1, 0, 0, 0, 100},
-                    PointCase{"the limit reached on the last allowed step", 2, 1, 0, 0, 0, 2},
-                    PointCase{"|z0|^2 = 4 escapes before any step", 2, 0.1L, 0.1L, 2, 0, 100},
-                    PointCase{"c=0 is a fixed point from the first step", 2, 0, 0, 0, 0, 100000},
-                    PointCase{"c=0.25 creeps towards its parabolic point", 2, 0.25L, 0, 0, 0, 100000},
-                    PointCase{"c=0.2501 escapes after a long crawl", 2, 0.2501L, 0, 0, 0, 100000},
-                    PointCase{"c=-0.75 sits on the neck of the cardioid", 2, -0.75L, 0, 0, 0, 100000},
-                    PointCase{"c=-0.75+0.001i escapes late through the neck", 2, -0.75L, 0.001L, 0, 0, 100000},
-                    PointCase{"the period-3 rabbit", 2, -0.1225L, 0.7449L, 0, 0, 100000},
-                    PointCase{"the period-2 bulb from z0 off the origin", 2, -1.25L, 0, 0.3L, -0.2L, 100000},
-                    PointCase{"z^3 inside, z0 off the origin", 3, 0.1L, 0.2L, 0.4L, 0.3L, 100000},
-                    PointCase{"z^2 - |z|^3 near its boundary", 8, 0.35L, 0.2L, 0, 0, 100000},
-                    PointCase{"z^2 - sin z inside", 10, -0.3L, 0.1L, 0.2L, 0.1L, 20000},
-                    PointCase{"c=i lands on a cycle after one step", 2, 0, 1, 0, 0, 100000},
-                    PointCase{"lingers, escapes after 1115 steps", 2, SeahorseRe(162), SeahorseIm(172), 0, 0, 100000},
-                    PointCase{"lingers, escapes after 724 steps", 2, SeahorseRe(165), SeahorseIm(170), 0, 0, 100000},
-                    PointCase{"lingers, escapes after 549 steps", 2, SeahorseRe(167), SeahorseIm(170), 0, 0, 100000},
-                    PointCase{"just outside the cardioid's cusp", 2, 0.25L + 1e-8L, 0, 0, 0, 100000, 30000},
-                    PointCase{"just outside the period-2 bulb", 2, -0.750813144261927L, 0.0201782291993876L, 0, 0,
-                              100000, 90000},
-                    PointCase{"just outside the period-2 bulb, nearer the neck", 2, -0.750413549963147L,
-                              0.0144171413342342L, 0, 0, 100000, 6000},
-                    PointCase{"real, chaotic, never escapes", 2, -1.9L, 0, 0, 0, 100000, 100000},
-                    PointCase{"real, c = -2 reaches |z|^2 = 4 on the axis", 2, -2, 0, 0, 0, 100000},
-                    PointCase{"real, z0 = 1.5 on the axis", 2, -1.9L, 0, 1.5L, 0, 100000, 100000},
-                    PointCase{"real, cim = -0", 2, -1.3L, -0.0L, 0, -0.0L, 100000, 100000},
-                    PointCase{"z^3 just outside its cusp", 3, PowerCusp(3) + 1e-8L, 0, 0, 0, 100000, 20000},
-                    PointCase{"z^4 just outside its cusp", 4, PowerCusp(4) + 1e-8L, 0, 0, 0, 100000, 20000},
-                    PointCase{"z^5 just outside its cusp", 5, PowerCusp(5) + 1e-8L, 0, 0, 0, 100000, 15000},
-                    PointCase{"z^6 just outside its cusp", 6, PowerCusp(6) + 1e-8L, 0, 0, 0, 100000, 15000},
-                    PointCase{"z^3 inside its cusp, off the axis", 3, PowerCusp(3) - 1e-7L, 1e-6L, 0, 0, 100000,
-                              100000}));
+    testing::Values(
+        PointCase{"c=1 reaches |z|^2 = 4 exactly", 2, 1, 0, 0, 0, 100},
+        PointCase{"the limit reached on the last allowed step", 2, 1, 0, 0, 0, 2},
+        PointCase{"|z0|^2 = 4 escapes before any step", 2, 0.1L, 0.1L, 2, 0, 100},
+        PointCase{"c=0 is a fixed point from the first step", 2, 0, 0, 0, 0, 100000},
+        PointCase{"c=0.25 creeps towards its parabolic point", 2, 0.25L, 0, 0, 0, 100000},
+        PointCase{"c=0.2501 escapes after a long crawl", 2, 0.2501L, 0, 0, 0, 100000},
+        PointCase{"c=-0.75 sits on the neck of the cardioid", 2, -0.75L, 0, 0, 0, 100000},
+        PointCase{"c=-0.75+0.001i escapes late through the neck", 2, -0.75L, 0.001L, 0, 0, 100000},
+        PointCase{"the period-3 rabbit", 2, -0.1225L, 0.7449L, 0, 0, 100000},
+        PointCase{"the period-2 bulb from z0 off the origin", 2, -1.25L, 0, 0.3L, -0.2L, 100000},
+        PointCase{"z^3 inside, z0 off the origin", 3, 0.1L, 0.2L, 0.4L, 0.3L, 100000},
+        PointCase{"z^2 - |z|^3 near its boundary", 8, 0.35L, 0.2L, 0, 0, 100000},
+        PointCase{"z^2 - sin z inside", 10, -0.3L, 0.1L, 0.2L, 0.1L, 20000},
+        PointCase{"c=i lands on a cycle after one step", 2, 0, 1, 0, 0, 100000},
+        PointCase{"lingers, escapes after 1115 steps", 2, SeahorseRe(162), SeahorseIm(172), 0, 0, 100000},
+        PointCase{"lingers, escapes after 724 steps", 2, SeahorseRe(165), SeahorseIm(170), 0, 0, 100000},
+        PointCase{"lingers, escapes after 549 steps", 2, SeahorseRe(167), SeahorseIm(170), 0, 0, 100000},
+        PointCase{"just outside the cardioid's cusp", 2, 0.25L + 1e-8L, 0, 0, 0, 100000, 30000},
+        PointCase{"just outside the period-2 bulb", 2, -0.750813144261927L, 0.0201782291993876L, 0, 0, 100000, 90000},
+        PointCase{"just outside the period-2 bulb, nearer the neck", 2, -0.750413549963147L, 0.0144171413342342L, 0, 0,
+                  100000, 6000},
+        PointCase{"real, chaotic, never escapes", 2, -1.9L, 0, 0, 0, 100000, 100000},
+        PointCase{"real, c = -2 reaches |z|^2 = 4 on the axis", 2, -2, 0, 0, 0, 100000},
+        PointCase{"real, z0 = 1.5 on the axis", 2, -1.9L, 0, 1.5L, 0, 100000, 100000},
+        PointCase{"real, cim = -0", 2, -1.3L, -0.0L, 0, -0.0L, 100000, 100000},
+        PointCase{"z^3 just outside its cusp", 3, PowerCusp(3) + 1e-8L, 0, 0, 0, 100000, 20000},
+        PointCase{"z^4 just outside its cusp", 4, PowerCusp(4) + 1e-8L, 0, 0, 0, 100000, 20000},
+        PointCase{"z^5 just outside its cusp", 5, PowerCusp(5) + 1e-8L, 0, 0, 0, 100000, 15000},
+        PointCase{"z^6 just outside its cusp", 6, PowerCusp(6) + 1e-8L, 0, 0, 0, 100000, 15000},
+        PointCase{"z^3 inside its cusp, off the axis", 3, PowerCusp(3) - 1e-7L, 1e-6L, 0, 0, 100000, 100000}));
 
 // The tangencies where bulbs of periods 2, 3 and 4 touch the main cardioid
 // (internal angles 1/2, 1/3, 1/4), and points near them along the line from
@@ -189,7 +194,10 @@ struct GridCase {
     GridLayout layout;
 };
 
-void PrintTo(const GridCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const GridCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 std::vector<GridCase> GridCases()
 {
@@ -202,8 +210,8 @@ std::vector<GridCase> GridCases()
                                  ViewLayout(in, DefaultCentre(kind), 0, 1.5L, 33, 25)});
             }
     // The main view's own steps at dP 1e-17: neighbouring columns share their cre.
-    cases.push_back({"deep-zoom-1e-17", ViewLayout({2, 0, 0, 10000, 4.0L}, -0.743643887037L, 0.131825904L,
-                                                 1e-17L, 401, 301)});
+    cases.push_back(
+        {"deep-zoom-1e-17", ViewLayout({2, 0, 0, 10000, 4.0L}, -0.743643887037L, 0.131825904L, 1e-17L, 401, 301)});
     cases.back().layout.columns = 40;
     cases.back().layout.rows = 30;
     return cases;

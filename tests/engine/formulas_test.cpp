@@ -16,7 +16,10 @@ struct FormulaCase {
     Extended re, im;
 };
 
-void PrintTo(const FormulaCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FormulaCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class Formula : public testing::TestWithParam<FormulaCase> {};
 
@@ -29,12 +32,9 @@ TEST_P(Formula, GivesTheExpectedParts)
 
 INSTANTIATE_TEST_SUITE_P(
     Values, Formula,
-    testing::Values(FormulaCase{"z^2 at 1+2i", 2, 1, 2, -3, 4},
-                    FormulaCase{"z^3 at 1+2i", 3, 1, 2, -11, -2},
-                    FormulaCase{"z^4 at 1+2i", 4, 1, 2, -7, -24},
-                    FormulaCase{"z^5 at 1+2i", 5, 1, 2, 41, -38},
-                    FormulaCase{"z^6 at 1+2i", 6, 1, 2, 117, 44},
-                    FormulaCase{"z^2-z^3 at 1+2i", 7, 1, 2, 8, 6},
+    testing::Values(FormulaCase{"z^2 at 1+2i", 2, 1, 2, -3, 4}, FormulaCase{"z^3 at 1+2i", 3, 1, 2, -11, -2},
+                    FormulaCase{"z^4 at 1+2i", 4, 1, 2, -7, -24}, FormulaCase{"z^5 at 1+2i", 5, 1, 2, 41, -38},
+                    FormulaCase{"z^6 at 1+2i", 6, 1, 2, 117, 44}, FormulaCase{"z^2-z^3 at 1+2i", 7, 1, 2, 8, 6},
                     FormulaCase{"z^2-|z|^3 at 3+4i", 8, 3, 4, -132, 24},
                     FormulaCase{"z^3-|z|^3 at 3+4i", 9, 3, 4, -242, 44},
                     FormulaCase{"z^2-sin z at 1+2i", 10, 1, 2, -3.0L - std::sin(1.0L) * std::cosh(2.0L),
@@ -162,14 +162,38 @@ Extended Im6(Extended x, Extended y, Products& p)
     const Extended c = p({6.0L, x, y, y, y, y, y});
     return (a - b) + c;
 }
-Extended Re7(Extended x, Extended y, Products& p) { return (x * x - y * y) - Re3(x, y, p); }
-Extended Im7(Extended x, Extended y, Products& p) { return 2.0L * x * y - Im3(x, y, p); }
-Extended Re8(Extended x, Extended y, Products&) { return (x * x - y * y) - std::sqrt(x * x + y * y) * (x * x + y * y); }
-Extended Im8(Extended x, Extended y, Products&) { return 2.0L * x * y; }
-Extended Re9(Extended x, Extended y, Products& p) { return Re3(x, y, p) - std::sqrt(x * x + y * y) * (x * x + y * y); }
-Extended Im9(Extended x, Extended y, Products& p) { return Im3(x, y, p); }
-Extended Re10(Extended x, Extended y, Products&) { return (x * x - y * y) - std::sin(x) * std::cosh(y); }
-Extended Im10(Extended x, Extended y, Products&) { return 2.0L * x * y - std::cos(x) * std::sinh(y); }
+Extended Re7(Extended x, Extended y, Products& p)
+{
+    return (x * x - y * y) - Re3(x, y, p);
+}
+Extended Im7(Extended x, Extended y, Products& p)
+{
+    return 2.0L * x * y - Im3(x, y, p);
+}
+Extended Re8(Extended x, Extended y, Products&)
+{
+    return (x * x - y * y) - std::sqrt(x * x + y * y) * (x * x + y * y);
+}
+Extended Im8(Extended x, Extended y, Products&)
+{
+    return 2.0L * x * y;
+}
+Extended Re9(Extended x, Extended y, Products& p)
+{
+    return Re3(x, y, p) - std::sqrt(x * x + y * y) * (x * x + y * y);
+}
+Extended Im9(Extended x, Extended y, Products& p)
+{
+    return Im3(x, y, p);
+}
+Extended Re10(Extended x, Extended y, Products&)
+{
+    return (x * x - y * y) - std::sin(x) * std::cosh(y);
+}
+Extended Im10(Extended x, Extended y, Products&)
+{
+    return 2.0L * x * y - std::cos(x) * std::sinh(y);
+}
 
 struct Written {
     const char* name;
@@ -178,7 +202,10 @@ struct Written {
     Extended (*formula)(Extended, Extended, Products&);
 };
 
-void PrintTo(const Written& w, std::ostream* os) { *os << w.name; }
+void PrintTo(const Written& w, std::ostream* os)
+{
+    *os << w.name;
+}
 
 // A single point rarely shows a regrouping: the regrouped product often
 // rounds alike, or its change is lost in the sum. These six were chosen so
@@ -215,15 +242,16 @@ TEST_P(FormulaOrder, RegroupingAnyProductChangesSomeResult)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryKind, FormulaOrder,
-    testing::Values(Written{"Re3", 3, MapRe, Re3}, Written{"Im3", 3, MapIm, Im3}, Written{"Re4", 4, MapRe, Re4},
-                    Written{"Im4", 4, MapIm, Im4}, Written{"Re5", 5, MapRe, Re5}, Written{"Im5", 5, MapIm, Im5},
-                    Written{"Re6", 6, MapRe, Re6}, Written{"Im6", 6, MapIm, Im6}, Written{"Re7", 7, MapRe, Re7},
-                    Written{"Im7", 7, MapIm, Im7}, Written{"Re8", 8, MapRe, Re8}, Written{"Im8", 8, MapIm, Im8},
-                    Written{"Re9", 9, MapRe, Re9}, Written{"Im9", 9, MapIm, Im9},
-                    Written{"Re10", 10, MapRe, Re10}, Written{"Im10", 10, MapIm, Im10}),
-    [](const testing::TestParamInfo<Written>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(EveryKind, FormulaOrder,
+                         testing::Values(Written{"Re3", 3, MapRe, Re3}, Written{"Im3", 3, MapIm, Im3},
+                                         Written{"Re4", 4, MapRe, Re4}, Written{"Im4", 4, MapIm, Im4},
+                                         Written{"Re5", 5, MapRe, Re5}, Written{"Im5", 5, MapIm, Im5},
+                                         Written{"Re6", 6, MapRe, Re6}, Written{"Im6", 6, MapIm, Im6},
+                                         Written{"Re7", 7, MapRe, Re7}, Written{"Im7", 7, MapIm, Im7},
+                                         Written{"Re8", 8, MapRe, Re8}, Written{"Im8", 8, MapIm, Im8},
+                                         Written{"Re9", 9, MapRe, Re9}, Written{"Im9", 9, MapIm, Im9},
+                                         Written{"Re10", 10, MapRe, Re10}, Written{"Im10", 10, MapIm, Im10}),
+                         [](const testing::TestParamInfo<Written>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace zorvix

@@ -30,7 +30,7 @@ TEST(ZoomClick, IsTakenOnlyStrictlyInsideTheView)
     const struct {
         int x, y;
         bool taken;
-    } presses[] = {{0, 150, false}, {200, 0, false}, {1, 1, true},     {399, 299, true},
+    } presses[] = {{0, 150, false},   {200, 0, false},   {1, 1, true},     {399, 299, true},
                    {400, 150, false}, {200, 300, false}, {-1, 150, false}, {200, -5, false}};
     const ExplorationState s = Started();
     for (const auto& p : presses)
@@ -63,7 +63,10 @@ struct ScalingCase {
     Extended expected;
 };
 
-void PrintTo(const ScalingCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ScalingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ScalingRules : public testing::TestWithParam<ScalingCase> {};
 
@@ -88,9 +91,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ScalingCase{"10 stops at 1.5", 1.5L, Scaling::Ten, 1.5L},
                     ScalingCase{"4/3 stops at 1.5", 1.5L, Scaling::FourThirds, 1.5L},
                     ScalingCase{"10 from just below 1.5", JustBelow15, Scaling::Ten, JustBelow15 * 10},
-                    ScalingCase{"4/3 is the extended nearest to 4/3", 0.75L, Scaling::FourThirds, 0.75L * (4.0L / 3.0L)},
-                    ScalingCase{"2 doubles", 0.5L, Scaling::Two, 1.0L},
-                    ScalingCase{"5", 0.25L, Scaling::Five, 1.25L},
+                    ScalingCase{"4/3 is the extended nearest to 4/3", 0.75L, Scaling::FourThirds,
+                                0.75L * (4.0L / 3.0L)},
+                    ScalingCase{"2 doubles", 0.5L, Scaling::Two, 1.0L}, ScalingCase{"5", 0.25L, Scaling::Five, 1.25L},
                     ScalingCase{"shrinking stops at 1e-20", 1e-20L, Scaling::OneTenth, 1e-20L},
                     ScalingCase{"shrinking goes on just above 1e-20", std::nextafter(1e-20L, 1.0L), Scaling::OneTenth,
                                 std::nextafter(1e-20L, 1.0L) * 0.1L}));
@@ -98,8 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ZoomClick, HalfWidthsStayIdenticalOverAnySequence)
 {
     ExplorationState s = Started();
-    const Scaling choices[] = {Scaling::OneTenth, Scaling::FourThirds, Scaling::OneFifth, Scaling::Five,
-                               Scaling::ThreeQuarters, Scaling::Ten, Scaling::Half, Scaling::Two};
+    const Scaling choices[] = {Scaling::OneTenth,      Scaling::FourThirds, Scaling::OneFifth, Scaling::Five,
+                               Scaling::ThreeQuarters, Scaling::Ten,        Scaling::Half,     Scaling::Two};
     for (int round = 0; round < 40; ++round) {
         ApplyScaling(s, choices[(round * 5) % 8]);
         ASSERT_TRUE(SameBits(s.dP, s.dPy)) << round;
@@ -114,9 +117,12 @@ TEST(Picker, TakesPressesStrictlyInsideTheDisc)
         int x, y;
         bool taken;
         Extended xo, yo;
-    } presses[] = {{490, 400, true, 0, 0},           {539, 400, true, 49 * 0.02L, 0},
-                   {490, 351, true, 0, 49 * 0.02L},  {441, 449, false, 0, 0},
-                   {540, 400, false, 0, 0},          {490, 350, false, 0, 0},
+    } presses[] = {{490, 400, true, 0, 0},
+                   {539, 400, true, 49 * 0.02L, 0},
+                   {490, 351, true, 0, 49 * 0.02L},
+                   {441, 449, false, 0, 0},
+                   {540, 400, false, 0, 0},
+                   {490, 350, false, 0, 0},
                    {520, 370, true, 30 * 0.02L, 30 * 0.02L}};
     for (const auto& p : presses) {
         ExplorationState s = Started();
@@ -135,8 +141,8 @@ TEST(Picker, TakesPressesStrictlyInsideTheDisc)
 
 TEST(IterationLimit, TheSliderGivesTwentyFiveValues)
 {
-    const std::int32_t expected[] = {100,  133,  178,  237,   316,   422,   562,   750,   1000,
-                                     1334, 1778, 2371, 3162,  4217,  5623,  7499,  10000, 13335,
+    const std::int32_t expected[] = {100,   133,   178,   237,   316,   422,   562,   750,   1000,
+                                     1334,  1778,  2371,  3162,  4217,  5623,  7499,  10000, 13335,
                                      17783, 23714, 31623, 42170, 56234, 74989, 100000};
     for (int p = 16; p <= 40; ++p)
         EXPECT_EQ(NmaxForPosition(p), expected[p - 16]) << p;

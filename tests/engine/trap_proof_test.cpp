@@ -18,7 +18,10 @@ struct InsideCase {
     bool inside;
 };
 
-void PrintTo(const InsideCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const InsideCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class Inside : public testing::TestWithParam<InsideCase> {};
 
@@ -30,28 +33,32 @@ TEST_P(Inside, DecidesExactlyAtTheBoundary)
 // Closed discs: touching from inside is inside, one ulp more is not.
 INSTANTIATE_TEST_SUITE_P(
     Discs, Inside,
-    testing::Values(InsideCase{"the same disc", {0.3L, 0.2L, 0.125L}, {0.3L, 0.2L, 0.125L}, true},
-                    InsideCase{"one ulp wider", {0.3L, 0.2L, std::nextafter(0.125L, kUp)}, {0.3L, 0.2L, 0.125L},
-                               false},
-                    InsideCase{"touching, offset along re", {0.5L, 0, 0.5L}, {0, 0, 1}, true},
-                    InsideCase{"one ulp past, offset along re (the sum rounds to 1)",
-                               {0.5L, 0, std::nextafter(0.5L, kUp)}, {0, 0, 1}, false},
-                    InsideCase{"touching, offset along im", {-1, -0.25L, 0.75L}, {-1, 0.5L, 1.5L}, true},
-                    InsideCase{"one ulp past, offset along im", {-1, -0.25L, std::nextafter(0.75L, kUp)},
-                               {-1, 0.5L, 1.5L}, false},
-                    InsideCase{"centre one ulp further out", {std::nextafter(0.5L, kUp), 0, 0.5L}, {0, 0, 1}, false},
-                    InsideCase{"well inside, diagonal", {0.3L, 0.4L, 0.4L}, {0, 0, 1}, true},
-                    InsideCase{"a NaN radius", {0, 0, NAN}, {0, 0, 1}, false}));
+    testing::Values(
+        InsideCase{"the same disc", {0.3L, 0.2L, 0.125L}, {0.3L, 0.2L, 0.125L}, true},
+        InsideCase{"one ulp wider", {0.3L, 0.2L, std::nextafter(0.125L, kUp)}, {0.3L, 0.2L, 0.125L}, false},
+        InsideCase{"touching, offset along re", {0.5L, 0, 0.5L}, {0, 0, 1}, true},
+        InsideCase{"one ulp past, offset along re (the sum rounds to 1)",
+                   {0.5L, 0, std::nextafter(0.5L, kUp)},
+                   {0, 0, 1},
+                   false},
+        InsideCase{"touching, offset along im", {-1, -0.25L, 0.75L}, {-1, 0.5L, 1.5L}, true},
+        InsideCase{"one ulp past, offset along im", {-1, -0.25L, std::nextafter(0.75L, kUp)}, {-1, 0.5L, 1.5L}, false},
+        InsideCase{"centre one ulp further out", {std::nextafter(0.5L, kUp), 0, 0.5L}, {0, 0, 1}, false},
+        InsideCase{"well inside, diagonal", {0.3L, 0.4L, 0.4L}, {0, 0, 1}, true},
+        InsideCase{"a NaN radius", {0, 0, NAN}, {0, 0, 1}, false}));
 
 struct CarryCase {
     const char* name;
     std::uint8_t kind;
-    Extended re, im;    // centre
+    Extended re, im;  // centre
     Extended cre, cim;
-    int ulps;           // radius in steps of the grid of floats about the centre
+    int ulps;  // radius in steps of the grid of floats about the centre
 };
 
-void PrintTo(const CarryCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CarryCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class Carry : public testing::TestWithParam<CarryCase> {};
 
@@ -80,17 +87,16 @@ TEST_P(Carry, HoldsTheStepOfEveryFloatInTheDisc)
     EXPECT_GT(checked, 4 * c.ulps);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Formulas, Carry,
-    testing::Values(CarryCase{"z^2", 2, 0.3125L, 0.4375L, -0.1L, 0.65L, 8},
-                    CarryCase{"z^2 near the period-2 cycle", 2, -1.2L, 0.3L, -1.02L, 0.25L, 4},
-                    CarryCase{"z^3", 3, 0.6L, -0.35L, 0.2L, 0.3L, 8},
-                    CarryCase{"z^4", 4, -0.55L, 0.7L, 0.1L, -0.45L, 8},
-                    CarryCase{"z^5", 5, 0.62L, 0.58L, -0.3L, 0.2L, 8},
-                    CarryCase{"z^6", 6, -0.71L, -0.66L, 0.4L, 0.1L, 8},
-                    CarryCase{"z^2 - z^3", 7, 0.6L, 0.45L, 0.05L, -0.2L, 8},
-                    CarryCase{"z^2 - |z|^3", 8, 0.55L, -0.4L, 0.15L, 0.05L, 8},
-                    CarryCase{"z^3 - |z|^3", 9, -0.45L, 0.6L, 0.1L, 0.1L, 8}));
+INSTANTIATE_TEST_SUITE_P(Formulas, Carry,
+                         testing::Values(CarryCase{"z^2", 2, 0.3125L, 0.4375L, -0.1L, 0.65L, 8},
+                                         CarryCase{"z^2 near the period-2 cycle", 2, -1.2L, 0.3L, -1.02L, 0.25L, 4},
+                                         CarryCase{"z^3", 3, 0.6L, -0.35L, 0.2L, 0.3L, 8},
+                                         CarryCase{"z^4", 4, -0.55L, 0.7L, 0.1L, -0.45L, 8},
+                                         CarryCase{"z^5", 5, 0.62L, 0.58L, -0.3L, 0.2L, 8},
+                                         CarryCase{"z^6", 6, -0.71L, -0.66L, 0.4L, 0.1L, 8},
+                                         CarryCase{"z^2 - z^3", 7, 0.6L, 0.45L, 0.05L, -0.2L, 8},
+                                         CarryCase{"z^2 - |z|^3", 8, 0.55L, -0.4L, 0.15L, 0.05L, 8},
+                                         CarryCase{"z^3 - |z|^3", 9, -0.45L, 0.6L, 0.1L, 0.1L, 8}));
 
 TEST(Carry, NoDiscForZ2MinusSinZ)
 {
@@ -106,7 +112,10 @@ struct IntervalCase {
     bool traps;
 };
 
-void PrintTo(const IntervalCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const IntervalCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class Interval : public testing::TestWithParam<IntervalCase> {};
 
@@ -137,7 +146,10 @@ struct EscapingOrbit {
     Extended cre, cim;
 };
 
-void PrintTo(const EscapingOrbit& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const EscapingOrbit& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class NoTrap : public testing::TestWithParam<EscapingOrbit> {};
 
@@ -166,13 +178,13 @@ TEST_P(NoTrap, ForAnOrbitThatEscapes)
     EXPECT_GT(tried, 20);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lingering, NoTrap,
-    testing::Values(EscapingOrbit{"just outside the cardioid's cusp", 2, 0.25L + 1e-8L, 0},
-                    EscapingOrbit{"just outside the period-2 bulb", 2, -0.750413549963147L, 0.0144171413342342L},
-                    EscapingOrbit{"through the neck", 2, -0.75L, 0.001L},
-                    EscapingOrbit{"z^3 just outside its cusp", 3, 0.3849001894597505L, 0},
-                    EscapingOrbit{"z^6 just outside its cusp", 6, 0.5823559423102512L, 0}));
+INSTANTIATE_TEST_SUITE_P(Lingering, NoTrap,
+                         testing::Values(EscapingOrbit{"just outside the cardioid's cusp", 2, 0.25L + 1e-8L, 0},
+                                         EscapingOrbit{"just outside the period-2 bulb", 2, -0.750413549963147L,
+                                                       0.0144171413342342L},
+                                         EscapingOrbit{"through the neck", 2, -0.75L, 0.001L},
+                                         EscapingOrbit{"z^3 just outside its cusp", 3, 0.3849001894597505L, 0},
+                                         EscapingOrbit{"z^6 just outside its cusp", 6, 0.5823559423102512L, 0}));
 
 }  // namespace
 }  // namespace zorvix

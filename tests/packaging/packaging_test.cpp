@@ -15,12 +15,11 @@
 #include <QString>
 #include <QStringList>
 #include <QXmlStreamReader>
-
 #include <cstdio>
 #include <sstream>
-#include <vector>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 
 #include "cli/render_options.h"
 #include "render/preview_picture.h"
@@ -79,9 +78,9 @@ TEST(InstalledTree, HoldsTheProgramItsDesktopEntryMetainfoAndScalableIcon)
         const QFileInfo program(Staged(name));
         EXPECT_TRUE(program.isFile() && program.isExecutable()) << program.filePath().toStdString();
     }
-    for (const QString& relative : {QStringLiteral("share/applications/%1.desktop"),
-                                    QStringLiteral("share/metainfo/%1.metainfo.xml"),
-                                    QStringLiteral("share/icons/hicolor/scalable/apps/%1.svg")}) {
+    for (const QString& relative :
+         {QStringLiteral("share/applications/%1.desktop"), QStringLiteral("share/metainfo/%1.metainfo.xml"),
+          QStringLiteral("share/icons/hicolor/scalable/apps/%1.svg")}) {
         const QFileInfo file(Staged(relative.arg(kAppId)));
         EXPECT_TRUE(file.isFile() && file.size() > 0) << file.filePath().toStdString();
     }
@@ -129,9 +128,11 @@ SvgParts ReadSvg(const QByteArray& svg)
 
 TEST(ScalableIcon, EmbedsTheLargestPictureAsAPngDataUri)
 {
-    const SvgParts svg = ReadSvg(ReadAll(Staged(QStringLiteral("share/icons/hicolor/scalable/apps/%1.svg").arg(kAppId))));
+    const SvgParts svg =
+        ReadSvg(ReadAll(Staged(QStringLiteral("share/icons/hicolor/scalable/apps/%1.svg").arg(kAppId))));
     EXPECT_EQ(svg.root, QStringLiteral("http://www.w3.org/2000/svg|svg"));
-    const QString href = svg.image.value(QStringLiteral("http://www.w3.org/1999/xlink"), QStringLiteral("href")).toString();
+    const QString href =
+        svg.image.value(QStringLiteral("http://www.w3.org/1999/xlink"), QStringLiteral("href")).toString();
     const QString prefix = QStringLiteral("data:image/png;base64,");
     ASSERT_TRUE(href.startsWith(prefix)) << href.left(80).toStdString();
     const QImage embedded = QImage::fromData(QByteArray::fromBase64(href.mid(prefix.size()).toLatin1()), "PNG");
@@ -270,8 +271,8 @@ class DebPackages : public testing::Test {
 protected:
     static Package Built(const QString& folder, const char* name)
     {
-        const QStringList debs =
-            QDir(folder).entryList({QString::fromLatin1(name) + QStringLiteral("_" ZORVIX_VERSION "_*.deb")}, QDir::Files);
+        const QStringList debs = QDir(folder).entryList(
+            {QString::fromLatin1(name) + QStringLiteral("_" ZORVIX_VERSION "_*.deb")}, QDir::Files);
         EXPECT_EQ(debs.size(), 1) << name;
         if (debs.size() != 1)
             return {};
@@ -288,8 +289,8 @@ TEST_F(DebPackages, TheWindowNeedsQtTheRendererNothingOfADesktop)
             GTEST_SKIP() << tool << " is not installed (Debian packages dpkg and dpkg-dev)";
     const QString folder = QStringLiteral(ZORVIX_DEB_DIR);
     ASSERT_TRUE(QDir(folder).removeRecursively());
-    const CommandOutput cpack = RunCommand(Quoted(ZORVIX_CPACK) + " -G DEB --config " + Quoted(ZORVIX_BUILD_DIR "/CPackConfig.cmake") + " -B "
-                                 + Quoted(folder));
+    const CommandOutput cpack = RunCommand(Quoted(ZORVIX_CPACK) + " -G DEB --config "
+                                           + Quoted(ZORVIX_BUILD_DIR "/CPackConfig.cmake") + " -B " + Quoted(folder));
     ASSERT_EQ(cpack.status, 0) << cpack.output;
     const Package window = Built(folder, "zorvix");
     const Package render = Built(folder, "zorvix-render");
@@ -307,9 +308,9 @@ TEST_F(DebPackages, TheWindowNeedsQtTheRendererNothingOfADesktop)
         EXPECT_EQ(render.fields.find(desktop), std::string::npos) << desktop << " in\n" << render.fields;
 
     EXPECT_NE(window.contents.find("./usr/bin/zorvix\n"), std::string::npos) << window.contents;
-    for (const QString& path : {QStringLiteral("./usr/share/applications/%1.desktop"),
-                                QStringLiteral("./usr/share/metainfo/%1.metainfo.xml"),
-                                QStringLiteral("./usr/share/icons/hicolor/64x64/apps/%1.png")})
+    for (const QString& path :
+         {QStringLiteral("./usr/share/applications/%1.desktop"), QStringLiteral("./usr/share/metainfo/%1.metainfo.xml"),
+          QStringLiteral("./usr/share/icons/hicolor/64x64/apps/%1.png")})
         EXPECT_NE(window.contents.find(path.arg(kAppId).toStdString()), std::string::npos) << window.contents;
     for (const char* path : {"./usr/bin/zorvix-render", "./usr/share/man/man1/zorvix-render.1.gz",
                              "./usr/share/doc/zorvix-render/copyright"})

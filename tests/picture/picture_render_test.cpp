@@ -69,17 +69,16 @@ TEST_P(PicturePoints, AreTheWindowsMappingOfTheWidenedView)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Views, PicturePoints,
-    testing::Values(View{"default_400x300", 2, -0.75L, 0, 1.5L, 1.5L, 400, 300},
-                    View{"one_pixel", 2, -0.75L, 0, 1.5L, 1.5L, 1, 1},
-                    View{"a_row_lands_on_plus_zero", 3, 0, 0, 1, 1, 7, 4},
-                    View{"centre_on_minus_zero", 2, 0, -0.0L, 0.5L, 0.5L, 5, 6},
-                    View{"deep_and_narrow", 2, -0.743643887037158704752191506114774L,
-                         0.131825904205311970493132056385139L, 1e-15L, 3e-16L, 333, 77},
-                    View{"widest_in_16_bits", 10, -0.25L, 0, 1.5L, 1.5L, 65535, 3},
-                    View{"tallest_in_16_bits", 5, 0, 0, 1.5L, 2.5L, 2, 65535}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Views, PicturePoints,
+                         testing::Values(View{"default_400x300", 2, -0.75L, 0, 1.5L, 1.5L, 400, 300},
+                                         View{"one_pixel", 2, -0.75L, 0, 1.5L, 1.5L, 1, 1},
+                                         View{"a_row_lands_on_plus_zero", 3, 0, 0, 1, 1, 7, 4},
+                                         View{"centre_on_minus_zero", 2, 0, -0.0L, 0.5L, 0.5L, 5, 6},
+                                         View{"deep_and_narrow", 2, -0.743643887037158704752191506114774L,
+                                              0.131825904205311970493132056385139L, 1e-15L, 3e-16L, 333, 77},
+                                         View{"widest_in_16_bits", 10, -0.25L, 0, 1.5L, 1.5L, 65535, 3},
+                                         View{"tallest_in_16_bits", 5, 0, 0, 1.5L, 2.5L, 2, 65535}),
+                         [](const auto& info) { return info.param.name; });
 
 // Beyond 16 bits the positions are 32-bit in the same expressions: the
 // corners are the window's corners exactly and the points keep their order.
@@ -102,9 +101,9 @@ struct BandRowsCase {
 
 TEST(PictureBands, RowsPerBand)
 {
-    for (const BandRowsCase& c : {BandRowsCase{400, 300, 65536, 163}, BandRowsCase{16384, 16384, 65536, 4},
-                                  BandRowsCase{1000000, 5, 65536, 1}, BandRowsCase{10, 3, 65536, 3},
-                                  BandRowsCase{7, 9, 1, 1}})
+    for (const BandRowsCase& c :
+         {BandRowsCase{400, 300, 65536, 163}, BandRowsCase{16384, 16384, 65536, 4}, BandRowsCase{1000000, 5, 65536, 1},
+          BandRowsCase{10, 3, 65536, 3}, BandRowsCase{7, 9, 1, 1}})
         EXPECT_EQ(BandRows(c.width, c.height, c.bandPixels), c.rows) << c.width << "x" << c.height;
 }
 
@@ -174,8 +173,9 @@ TEST_P(PictureRender, CountsAndColoursAreThePlainKernels)
     const PictureView view = PictureViewOf(s, d.view.width, d.view.height);
     WorkerPool pool(d.threads);
     Handed handed;
-    ASSERT_EQ(RenderPictureRows(view, s, c, {true, false, true}, &pool, 0, view.height, Recording(handed, d.bandPixels)),
-              PictureOutcome::Done);
+    ASSERT_EQ(
+        RenderPictureRows(view, s, c, {true, false, true}, &pool, 0, view.height, Recording(handed, d.bandPixels)),
+        PictureOutcome::Done);
     ASSERT_EQ(handed.nextRow, view.height);
     ASSERT_EQ(handed.progress.back(), view.height);
     for (std::int32_t y = 0; y < view.height; ++y)

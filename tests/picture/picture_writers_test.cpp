@@ -101,11 +101,11 @@ TEST_F(Written, BmpHeadersAndBottomUpRows)
     ASSERT_EQ(bmp.size(), 54 + 3 * 16);
     EXPECT_EQ(bmp.size(), static_cast<qsizetype>(*PictureBytes(PictureType::Bmp, Width, Height)));
     EXPECT_EQ(bmp.left(2), "BM");
-    const std::pair<int, std::uint32_t> fields32[] = {{2, 54 + 48}, {6, 0},  {10, 54},   {14, 40},   {18, 5}, {22, 3},
+    const std::pair<int, std::uint32_t> fields32[] = {{2, 54 + 48}, {6, 0},   {10, 54},   {14, 40},   {18, 5}, {22, 3},
                                                       {30, 0},      {34, 48}, {38, 3780}, {42, 3780}, {46, 0}, {50, 0}};
     for (const auto& [at, value] : fields32)
         EXPECT_EQ(U32(bmp, at), value) << "offset " << at;
-    EXPECT_EQ(U32(bmp, 26) & 0xFFFF, 1u);  // planes
+    EXPECT_EQ(U32(bmp, 26) & 0xFFFF, 1u);   // planes
     EXPECT_EQ(U32(bmp, 28) & 0xFFFF, 24u);  // bits per pixel
     const QByteArray firstRow = bmp.mid(54, 16);
     EXPECT_EQ(firstRow.left(3), QByteArray("\x19\x66\x01", 3));  // (0, 2)
@@ -189,8 +189,8 @@ TEST_F(Written, AFullDiskLeavesTheOlderFileAsItWas)
 TEST_F(Written, NoFileWhereNoneCanBe)
 {
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.png")));
-    for (const auto& [name, says] : {std::pair{"no/such/v.png", "No such file or directory"},
-                                     std::pair{"folder.png", "Is a directory"}}) {
+    for (const auto& [name, says] :
+         {std::pair{"no/such/v.png", "No such file or directory"}, std::pair{"folder.png", "Is a directory"}}) {
         std::string error;
         EXPECT_FALSE(OutputFile::Create(Path(name), &error));
         EXPECT_EQ(error, "cannot write '" + Path(name) + "': " + says);

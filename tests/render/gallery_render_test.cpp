@@ -106,7 +106,7 @@ TEST(Gallery, CaptionsForTheDefaults)
     const struct {
         int x, y;
         const char* text;
-    } expected[] = {{0, 155, "K=2;"},       {30, 155, "Nmax=100;"},  {106, 155, "Xo=0;"}, {156, 155, "Yo=0"},
+    } expected[] = {{0, 155, "K=2;"},       {30, 155, "Nmax=100;"}, {106, 155, "Xo=0;"},  {156, 155, "Yo=0"},
                     {0, 170, "Pxc=-0.75;"}, {60, 170, " Pyc=0;"},   {130, 170, " dP=1.5"}};
     ASSERT_EQ(captions.size(), 7u);
     for (std::size_t k = 0; k < 7; ++k) {

@@ -48,7 +48,10 @@ public:
     const ExplorationState* state = nullptr;
     std::function<bool(int pump)> onPump;  // returns "terminating"
 
-    void DrawPicker(const ExplorationState& s) override { m_log.push_back("picker Xmin=" + std::to_string(double(s.Xmin))); }
+    void DrawPicker(const ExplorationState& s) override
+    {
+        m_log.push_back("picker Xmin=" + std::to_string(double(s.Xmin)));
+    }
     void DrawParameterTexts(const ExplorationState&) override { m_log.push_back("texts"); }
     void SetViewPixel(Coord16 x, Coord16 y, Colour c) override
     {

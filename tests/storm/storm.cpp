@@ -67,7 +67,8 @@ int main(int argc, char* argv[])
 {
     const std::optional<StormOptions> options = ParseOptions(argc, argv);
     if (!options) {
-        std::fprintf(stderr, "usage: zorvix_storm --seed N --actions N (at least %llu) [--max-slider 16...40] [--trace]\n",
+        std::fprintf(stderr,
+                     "usage: zorvix_storm --seed N --actions N (at least %llu) [--max-slider 16...40] [--trace]\n",
                      static_cast<unsigned long long>(FewestActions));
         return 2;
     }

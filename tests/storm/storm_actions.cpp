@@ -7,11 +7,29 @@ namespace zorvix::storm {
 namespace {
 
 constexpr std::array<const char*, 23> ActNames = {
-    "Start",          "zoom press",        "picker press",       "Fractal item",     "Color item",
-    "Scaling button", "colour box",        "spread slider",      "Nmax slider",      "frame up",
-    "frame down",     "Clear",             "Edit > Copy",        "Edit > Cut",       "File > Save",
-    "Save As named",  "Save As cancelled", "Save As unwritable", "close answered No", "expose",
-    "About",          "Comments",          "close answered Yes",
+    "Start",
+    "zoom press",
+    "picker press",
+    "Fractal item",
+    "Color item",
+    "Scaling button",
+    "colour box",
+    "spread slider",
+    "Nmax slider",
+    "frame up",
+    "frame down",
+    "Clear",
+    "Edit > Copy",
+    "Edit > Cut",
+    "File > Save",
+    "Save As named",
+    "Save As cancelled",
+    "Save As unwritable",
+    "close answered No",
+    "expose",
+    "About",
+    "Comments",
+    "close answered Yes",
 };
 
 }  // namespace
@@ -34,13 +52,10 @@ bool WaitsAtTheBound(const Action& action) noexcept
     case Act::ColourBox:
     case Act::FrameUp:
     case Act::FrameDown:
-    case Act::Clear:
-        return true;
+    case Act::Clear: return true;
     case Act::SpreadSlider:
-    case Act::NmaxSlider:
-        return action.b == 1;
-    default:
-        return false;
+    case Act::NmaxSlider: return action.b == 1;
+    default: return false;
     }
 }
 

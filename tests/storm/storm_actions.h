@@ -9,21 +9,21 @@ namespace zorvix::storm {
 
 enum class Act : std::uint8_t {
     Start,
-    ZoomPress,         // a, b: view pixel
-    PickerPress,       // a, b: window pixel
-    FractalItem,       // a: item 0...8 of the Fractal menu
-    ColorItem,         // a: item 0...12 of the Color menu
-    ScalingButton,     // a: one of the nine scaling buttons
-    ColourBox,         // a: the red, green or blue box
-    SpreadSlider,      // b = 0: dragged to a; b = 1: key a
-    NmaxSlider,        // b = 0: dragged to a; b = 1: key a
-    FrameUp,           // a: key, or 0 for the arrow
-    FrameDown,         // a: key, or 0 for the arrow
+    ZoomPress,      // a, b: view pixel
+    PickerPress,    // a, b: window pixel
+    FractalItem,    // a: item 0...8 of the Fractal menu
+    ColorItem,      // a: item 0...12 of the Color menu
+    ScalingButton,  // a: one of the nine scaling buttons
+    ColourBox,      // a: the red, green or blue box
+    SpreadSlider,   // b = 0: dragged to a; b = 1: key a
+    NmaxSlider,     // b = 0: dragged to a; b = 1: key a
+    FrameUp,        // a: key, or 0 for the arrow
+    FrameDown,      // a: key, or 0 for the arrow
     Clear,
     Copy,
     Cut,
-    Save,              // a: the name given should the dialog open
-    SaveAsConfirmed,   // a: which name
+    Save,             // a: the name given should the dialog open
+    SaveAsConfirmed,  // a: which name
     SaveAsCancelled,
     SaveAsUnwritable,  // a name in a folder that does not exist
     CloseAnsweredNo,   // a = 0: the close box of the window; 1: File > Exit

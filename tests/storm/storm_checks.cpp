@@ -68,8 +68,10 @@ std::string CheckDot(MainWindow& form, const Expectations& expect)
             return "the z0 dot is not whole at " + at(centre) + ", where z0 = " + Digits(s.Xo) + " + " + Digits(s.Yo)
                    + "i puts it: " + at(centre + offset) + " is not red";
     for (const QPoint p : RedAroundPickerDisc(form)) {
-        const double dx = p.x() - (DefaultPickerCenterX - 0.5), dy = p.y() - (DefaultPickerCenterY - 0.5);  // the disc's box
-        const bool ofTheDot = std::find(expect.dotShape.begin(), expect.dotShape.end(), p - centre) != expect.dotShape.end();
+        const double dx = p.x() - (DefaultPickerCenterX - 0.5),
+                     dy = p.y() - (DefaultPickerCenterY - 0.5);  // the disc's box
+        const bool ofTheDot =
+            std::find(expect.dotShape.begin(), expect.dotShape.end(), p - centre) != expect.dotShape.end();
         if (!ofTheDot && dx * dx + dy * dy < 48.0 * 48.0)
             return "red pixel " + at(p) + " inside the picker disc, away from the z0 dot at " + at(centre);
     }
@@ -95,7 +97,8 @@ std::string CheckEnabled(MainWindow& form)
     const bool started = form.State().FirstStartDone != 0;
     for (QMenu* menu : {form.fileMenu, form.editMenu, form.fractalMenu, form.colorMenu})
         if (menu->menuAction()->isEnabled() != started)
-            return "menu " + menu->title().toStdString() + (started ? " disabled after Start" : " enabled before Start");
+            return "menu " + menu->title().toStdString()
+                   + (started ? " disabled after Start" : " enabled before Start");
     if (!form.helpMenu->menuAction()->isEnabled())
         return "the Help menu is disabled";
     if (form.clearButton->isEnabled() != started || form.spreadSlider->isEnabled() != started

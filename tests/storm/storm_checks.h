@@ -20,13 +20,13 @@ using testing_support::CountingRandom;
 // round(10^(p/8)) for the positions 16...40 of the Nmax slider, worked out
 // apart from the program, in decimal with fifty digits.
 inline constexpr std::array<std::int32_t, 25> NmaxBySliderPosition = {
-    100,  133,  178,  237,  316,   422,   562,   750,   1000,  1334,  1778,  2371,  3162,
+    100,  133,  178,  237,   316,   422,   562,   750,   1000,  1334,  1778,  2371,  3162,
     4217, 5623, 7499, 10000, 13335, 17783, 23714, 31623, 42170, 56234, 74989, 100000};
 inline constexpr int LowestSliderPosition = 16;
 
 // What the storm knows the window should show; the rest follows from the window itself.
 struct Expectations {
-    QString fileName;          // the name last confirmed in Save As
+    QString fileName;  // the name last confirmed in Save As
     bool closeConfirmed = false;
     bool spreadMoved = false;  // the spread slider has changed value at least once
     int highestSliderPosition = 40;

@@ -34,13 +34,8 @@ int BurstExposes(int presses)
 }  // namespace
 
 Storm::Storm(MainWindow& form, CountingRandom& draws, const StormOptions& options, const QString& folder)
-    : m_window(form),
-      m_draws(draws),
-      m_options(options),
-      m_folder(folder),
-      m_rng(options.seed),
-      m_sampling(options.seed ^ 0x9E3779B97F4A7C15ULL),
-      m_dialogs([this] { Watch(); })
+    : m_window(form), m_draws(draws), m_options(options), m_folder(folder), m_rng(options.seed),
+      m_sampling(options.seed ^ 0x9E3779B97F4A7C15ULL), m_dialogs([this] { Watch(); })
 {
     m_expect.highestSliderPosition = std::max(options.maxSlider, BurstSliderPosition);
     m_window.saveDialog->SetAnswerer([this](SavePictureDialog&) { return AnswerSaveDialog(); });
@@ -315,8 +310,8 @@ void Storm::Fail(const std::string& what)
     std::fprintf(stderr, "zorvix_storm: FAILED with --seed %llu at %s: %s\n",
                  static_cast<unsigned long long>(m_options.seed), m_current.c_str(), what.c_str());
     std::fprintf(stderr, "zorvix_storm: replay with --seed %llu --actions %llu --max-slider %d\n",
-                 static_cast<unsigned long long>(m_options.seed),
-                 static_cast<unsigned long long>(m_options.actions), m_options.maxSlider);
+                 static_cast<unsigned long long>(m_options.seed), static_cast<unsigned long long>(m_options.actions),
+                 m_options.maxSlider);
     std::fflush(stderr);
     std::_Exit(1);
 }

@@ -129,16 +129,16 @@ private:
     DialogAnswerer m_dialogs;
     Expectations m_expect;
 
-    std::uint64_t m_planned = 0;   // moves drawn so far
-    std::uint64_t m_executed = 0;  // moves carried out so far
-    std::uint64_t m_pending = 0;   // moves posted and not yet run
-    std::uint64_t m_followUps = 0; // moves the running round may still add from inside its renders
+    std::uint64_t m_planned = 0;            // moves drawn so far
+    std::uint64_t m_executed = 0;           // moves carried out so far
+    std::uint64_t m_pending = 0;            // moves posted and not yet run
+    std::uint64_t m_followUps = 0;          // moves the running round may still add from inside its renders
     std::string m_current = "nothing yet";  // the move under way, for fault messages
     int m_deepest = 0;
     int m_burstDeepest = 0;
     int m_bursts = 0;
     int m_viewChecks = 0;
-    bool m_inRound = false;  // drawing the moves of a nested round
+    bool m_inRound = false;            // drawing the moves of a nested round
     bool m_paintMayBePending = false;  // an expose of the view has queued a render not yet run
 
     // What the next save dialog is to answer, set by the move that may open it.

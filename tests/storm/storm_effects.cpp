@@ -148,8 +148,8 @@ void Storm::CheckPressEffects(const Action& action, const Before& before)
         }
     }
     ExpectRendersStarted(before, taken ? 1 : 0);
-    Expect(SameBits(s.Xo, xo) && SameBits(s.Yo, yo), "z0 is " + Digits(s.Xo) + " + " + Digits(s.Yo) + "i, expected "
-                                                 + Digits(xo) + " + " + Digits(yo) + "i");
+    Expect(SameBits(s.Xo, xo) && SameBits(s.Yo, yo),
+           "z0 is " + Digits(s.Xo) + " + " + Digits(s.Yo) + "i, expected " + Digits(xo) + " + " + Digits(yo) + "i");
     Expect(SameBits(s.Pxc, pxc) && SameBits(s.Pyc, pyc) && SameBits(s.dP, dP),
            "the view is " + Digits(s.Pxc) + ", " + Digits(s.Pyc) + " with dP " + Digits(s.dP) + ", expected "
                + Digits(pxc) + ", " + Digits(pyc) + " with dP " + Digits(dP));
@@ -182,9 +182,11 @@ void Storm::CheckControlEffects(const Action& action, const Before& before)
 {
     ExpectRendersStarted(before, 0);
     if (action.act == Act::ScalingButton) {
-        Expect(ScalingButtons().at(static_cast<std::size_t>(action.a - 1))->isChecked(), "the pressed scaling button is not checked");
+        Expect(ScalingButtons().at(static_cast<std::size_t>(action.a - 1))->isChecked(),
+               "the pressed scaling button is not checked");
     } else if (action.act == Act::ColourBox) {
-        Expect(ColourBoxes().at(static_cast<std::size_t>(action.a - 1))->isChecked() != before.checked, "the colour box did not toggle");
+        Expect(ColourBoxes().at(static_cast<std::size_t>(action.a - 1))->isChecked() != before.checked,
+               "the colour box did not toggle");
     } else if (action.act == Act::SpreadSlider || action.act == Act::NmaxSlider) {
         QSlider& slider = action.act == Act::SpreadSlider ? *m_window.spreadSlider : *m_window.nmaxSlider;
         const bool moves = before.state.FirstStartDone != 0;  // enabled from the first Start on
@@ -195,8 +197,9 @@ void Storm::CheckControlEffects(const Action& action, const Before& before)
     } else if (action.act == Act::FrameUp || action.act == Act::FrameDown) {
         const int step = action.act == Act::FrameUp ? 1 : -1;
         const int want = before.frameEnabled ? std::clamp(before.frame + step, 1, 7) : before.frame;
-        Expect(m_window.frameSelector->value() == want, "the frame selector shows " + std::to_string(m_window.frameSelector->value())
-                                                     + ", expected " + std::to_string(want));
+        Expect(m_window.frameSelector->value() == want, "the frame selector shows "
+                                                            + std::to_string(m_window.frameSelector->value())
+                                                            + ", expected " + std::to_string(want));
     }
 }
 
@@ -214,7 +217,8 @@ void Storm::CheckGalleryEffects(const Action& action, const Before& before)
         return;
     }
     Expect(m_window.gallery->Surface() == NewGalleryPicture(), "the gallery is not white after Clear or Cut");
-    Expect(m_window.frameSelector->value() == 1 && m_window.frameSelector->isEnabled(), "the frame selector is not back at 1");
+    Expect(m_window.frameSelector->value() == 1 && m_window.frameSelector->isEnabled(),
+           "the frame selector is not back at 1");
 }
 
 void Storm::CheckFileEffects(const Action& action, const Before& before)
@@ -226,13 +230,16 @@ void Storm::CheckFileEffects(const Action& action, const Before& before)
         return;
     }
     const bool asks = action.act != Act::Save || before.fileName.isEmpty();
-    Expect(m_answers == before.answers + (asks ? 1 : 0), "the save dialog opened " + std::to_string(m_answers - before.answers) + " times");
+    Expect(m_answers == before.answers + (asks ? 1 : 0),
+           "the save dialog opened " + std::to_string(m_answers - before.answers) + " times");
     if (action.act == Act::SaveAsCancelled) {
-        Expect(m_window.fileName == before.fileName && now.fileErrors == before.dialogs.fileErrors, "a cancelled Save As saved");
+        Expect(m_window.fileName == before.fileName && now.fileErrors == before.dialogs.fileErrors,
+               "a cancelled Save As saved");
         return;
     }
     const bool unwritable = m_window.fileName.contains(QStringLiteral("no such folder"));
-    Expect(now.fileErrors == before.dialogs.fileErrors + (unwritable ? 1 : 0), "file error boxes do not match the name");
+    Expect(now.fileErrors == before.dialogs.fileErrors + (unwritable ? 1 : 0),
+           "file error boxes do not match the name");
     if (unwritable)
         Expect(m_dialogs.LastErrorText().contains(m_window.fileName), "the error box does not name the file");
     else
@@ -255,7 +262,8 @@ void Storm::CheckDialogEffects(const Action& action, const Before& before)
     ExpectRendersStarted(before, 0);
     if (action.act == Act::About || action.act == Act::Comments) {
         const bool about = action.act == Act::About;
-        Expect(now.aboutBoxes == was.aboutBoxes + (about ? 1 : 0) && now.commentBoxes == was.commentBoxes + (about ? 0 : 1),
+        Expect(now.aboutBoxes == was.aboutBoxes + (about ? 1 : 0)
+                   && now.commentBoxes == was.commentBoxes + (about ? 0 : 1),
                "the Help item did not show its dialog exactly once");
         return;
     }
@@ -276,8 +284,8 @@ void Storm::CheckDialogEffects(const Action& action, const Before& before)
 // that nothing interrupted, every pixel is the colour of its count.
 void Storm::CheckViewMatchesEngine()
 {
-    if (const std::optional<QPoint> at = testing_support::FirstDifference(m_window.view->Surface(),
-                                                                          testing_support::EngineView(m_window)))
+    if (const std::optional<QPoint> at =
+            testing_support::FirstDifference(m_window.view->Surface(), testing_support::EngineView(m_window)))
         Fail("view pixel " + std::to_string(at->x()) + "," + std::to_string(at->y())
              + " is not the colour of its count");
     ++m_viewChecks;

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The moves themselves, and how they are drawn.
+#include "tests/storm/storm_moves.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QExposeEvent>
@@ -15,7 +17,6 @@
 #include <utility>
 
 #include "tests/storm/storm_driver.h"
-#include "tests/storm/storm_moves.h"
 #include "tests/ui/spin_arrow.h"
 
 namespace zorvix::storm {
@@ -28,16 +29,33 @@ struct Weight {
 
 // Presses are the commonest moves; the ones that open a modal window are rare.
 constexpr std::array<Weight, 22> Weights = {{
-    {Act::Start, 6},          {Act::ZoomPress, 14},      {Act::PickerPress, 14},     {Act::FractalItem, 5},
-    {Act::ColorItem, 6},      {Act::ScalingButton, 6},   {Act::ColourBox, 5},        {Act::SpreadSlider, 5},
-    {Act::NmaxSlider, 7},     {Act::FrameUp, 6},         {Act::FrameDown, 3},        {Act::Clear, 3},
-    {Act::Copy, 2},           {Act::Cut, 2},             {Act::Save, 2},             {Act::SaveAsConfirmed, 2},
-    {Act::SaveAsCancelled, 1}, {Act::SaveAsUnwritable, 1}, {Act::CloseAnsweredNo, 2}, {Act::Expose, 4},
-    {Act::About, 1},          {Act::Comments, 1},
+    {Act::Start, 6},
+    {Act::ZoomPress, 14},
+    {Act::PickerPress, 14},
+    {Act::FractalItem, 5},
+    {Act::ColorItem, 6},
+    {Act::ScalingButton, 6},
+    {Act::ColourBox, 5},
+    {Act::SpreadSlider, 5},
+    {Act::NmaxSlider, 7},
+    {Act::FrameUp, 6},
+    {Act::FrameDown, 3},
+    {Act::Clear, 3},
+    {Act::Copy, 2},
+    {Act::Cut, 2},
+    {Act::Save, 2},
+    {Act::SaveAsConfirmed, 2},
+    {Act::SaveAsCancelled, 1},
+    {Act::SaveAsUnwritable, 1},
+    {Act::CloseAnsweredNo, 2},
+    {Act::Expose, 4},
+    {Act::About, 1},
+    {Act::Comments, 1},
 }};
 
 // Points exactly on the rim of the picker disc: refused, however close.
-constexpr std::array<std::pair<int, int>, 6> RimOffsets = {{{50, 0}, {0, -50}, {30, 40}, {-40, 30}, {-50, 0}, {14, -48}}};
+constexpr std::array<std::pair<int, int>, 6> RimOffsets = {
+    {{50, 0}, {0, -50}, {30, 40}, {-40, 30}, {-50, 0}, {14, -48}}};
 
 Act WeightedAct(int roll)
 {
@@ -87,37 +105,25 @@ int SliderAfterKey(const QSlider& slider, int key)
 void Storm::Do(const Action& action)
 {
     switch (action.act) {
-    case Act::Start:
-        QTest::mouseClick(m_window.startButton, Qt::LeftButton);
-        break;
-    case Act::ZoomPress:
-        QTest::mouseClick(m_window.view, Qt::LeftButton, {}, QPoint(action.a, action.b));
-        break;
+    case Act::Start: QTest::mouseClick(m_window.startButton, Qt::LeftButton); break;
+    case Act::ZoomPress: QTest::mouseClick(m_window.view, Qt::LeftButton, {}, QPoint(action.a, action.b)); break;
     case Act::PickerPress:
         QTest::mouseClick(m_window.centralWidget(), Qt::LeftButton, {}, QPoint(action.a, action.b));
         break;
     case Act::FractalItem:
     case Act::ColorItem:
     case Act::About:
-    case Act::Comments:
-        DoMenuMove(action);
-        break;
+    case Act::Comments: DoMenuMove(action); break;
     case Act::Copy:
     case Act::Cut:
     case Act::Save:
     case Act::SaveAsConfirmed:
     case Act::SaveAsCancelled:
-    case Act::SaveAsUnwritable:
-        DoFileMove(action);
-        break;
+    case Act::SaveAsUnwritable: DoFileMove(action); break;
     case Act::CloseAnsweredNo:
     case Act::CloseAnsweredYes:
-    case Act::Expose:
-        DoWindowMove(action);
-        break;
-    default:
-        DoControlMove(action);
-        break;
+    case Act::Expose: DoWindowMove(action); break;
+    default: DoControlMove(action); break;
     }
 }
 
@@ -147,16 +153,13 @@ void Storm::DoControlMove(const Action& action)
     case Act::ColourBox:
         QTest::mouseClick(ColourBoxes().at(static_cast<std::size_t>(action.a - 1)), Qt::LeftButton);
         break;
-    case Act::SpreadSlider:
-    {
+    case Act::SpreadSlider: {
         const int before = m_window.spreadSlider->value();
         MoveSlider(*m_window.spreadSlider, action);
         m_expect.spreadMoved = m_expect.spreadMoved || m_window.spreadSlider->value() != before;
         break;
     }
-    case Act::NmaxSlider:
-        MoveSlider(*m_window.nmaxSlider, action);
-        break;
+    case Act::NmaxSlider: MoveSlider(*m_window.nmaxSlider, action); break;
     case Act::FrameUp:
     case Act::FrameDown:
         if (action.a == 0)
@@ -164,9 +167,7 @@ void Storm::DoControlMove(const Action& action)
         else
             QTest::keyClick(m_window.frameSelector, static_cast<Qt::Key>(action.a));
         break;
-    default:
-        QTest::mouseClick(m_window.clearButton, Qt::LeftButton);
-        break;
+    default: QTest::mouseClick(m_window.clearButton, Qt::LeftButton); break;
     }
 }
 
@@ -202,8 +203,9 @@ int Storm::SliderKey(const Action& action) const
 
 std::array<QAbstractButton*, 9> Storm::ScalingButtons() const
 {
-    return {m_window.scaleHalf, m_window.scaleTwo, m_window.scaleOneFifth, m_window.scaleFive, m_window.scaleOneTenth,
-            m_window.scaleTen, m_window.scaleNone, m_window.scaleThreeQuarters, m_window.scaleFourThirds};
+    return {m_window.scaleHalf, m_window.scaleTwo,           m_window.scaleOneFifth,
+            m_window.scaleFive, m_window.scaleOneTenth,      m_window.scaleTen,
+            m_window.scaleNone, m_window.scaleThreeQuarters, m_window.scaleFourThirds};
 }
 
 std::array<QAbstractButton*, 3> Storm::ColourBoxes() const
@@ -213,7 +215,9 @@ std::array<QAbstractButton*, 3> Storm::ColourBoxes() const
 
 void Storm::DoFileMove(const Action& action)
 {
-    QAction* item = action.act == Act::Copy ? m_window.copyAction : action.act == Act::Cut ? m_window.cutAction : m_window.saveAsAction;
+    QAction* item = action.act == Act::Copy  ? m_window.copyAction
+                    : action.act == Act::Cut ? m_window.cutAction
+                                             : m_window.saveAsAction;
     m_answer = Answer::Name;
     m_answerName = action.a;
     if (action.act == Act::Save)
@@ -257,16 +261,12 @@ std::optional<QString> Storm::AnswerSaveDialog()
 {
     ++m_answers;
     switch (std::exchange(m_answer, Answer::Unexpected)) {
-    case Answer::Name:
-        m_expect.fileName = SaveName(m_answerName);
-        return m_expect.fileName;
+    case Answer::Name: m_expect.fileName = SaveName(m_answerName); return m_expect.fileName;
     case Answer::Unwritable:
         m_expect.fileName = m_folder + QStringLiteral("/no such folder/gallery.bmp");
         return m_expect.fileName;
-    case Answer::Cancel:
-        return std::nullopt;
-    default:
-        Fail("the save dialog opened without Save or Save As");
+    case Answer::Cancel: return std::nullopt;
+    default: Fail("the save dialog opened without Save or Save As");
     }
 }
 
@@ -332,7 +332,8 @@ Action Storm::RandomPickerPress(bool inside)
         }
     }
     if (Chance(1, 2)) {
-        const auto [dx, dy] = RimOffsets.at(static_cast<std::size_t>(Uniform(0, static_cast<int>(RimOffsets.size()) - 1)));
+        const auto [dx, dy] =
+            RimOffsets.at(static_cast<std::size_t>(Uniform(0, static_cast<int>(RimOffsets.size()) - 1)));
         return {Act::PickerPress, DefaultPickerCenterX + dx, DefaultPickerCenterY + dy};
     }
     return {Act::PickerPress, Uniform(1, 1023), Uniform(1, 725)};
@@ -350,8 +351,8 @@ Action Storm::RandomZoomPress()
 // events run, so it would run whole before any of the round's other moves.
 Action Storm::RandomSliderMove(Act act)
 {
-    static constexpr std::array<int, 6> Keys = {Qt::Key_Down, Qt::Key_PageDown, Qt::Key_Up, Qt::Key_PageUp,
-                                                Qt::Key_Home, Qt::Key_End};
+    static constexpr std::array<int, 6> Keys = {Qt::Key_Down,   Qt::Key_PageDown, Qt::Key_Up,
+                                                Qt::Key_PageUp, Qt::Key_Home,     Qt::Key_End};
     const bool keepPumping = act == Act::NmaxSlider && m_inRound;
     if (Chance(1, 3))  // Down and Page Down raise the inverted Nmax slider
         return {act, Keys.at(static_cast<std::size_t>(Uniform(0, keepPumping ? 1 : 5))), 1};

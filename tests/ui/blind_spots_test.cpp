@@ -65,7 +65,10 @@ struct ViewChange {
     std::function<void(OnScreen&, MainWindow&)> act;
 };
 
-void PrintTo(const ViewChange& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ViewChange& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ViewOnScreen : public OnScreen, public testing::WithParamInterface<ViewChange> {};
 
@@ -98,7 +101,10 @@ struct GalleryChange {
     std::function<void(OnScreen&, MainWindow&)> act;
 };
 
-void PrintTo(const GalleryChange& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const GalleryChange& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class GalleryOnScreen : public OnScreen, public testing::WithParamInterface<GalleryChange> {};
 

@@ -15,9 +15,9 @@
 #include <memory>
 #include <stdexcept>
 
+#include "print_qstring.h"
 #include "ui/about_box.h"
 #include "ui/comments_box.h"
-#include "print_qstring.h"
 
 namespace zorvix {
 namespace {
@@ -43,9 +43,15 @@ std::unique_ptr<QDialog> Make(Which which, QWidget* parent = nullptr)
     return std::make_unique<CommentsBox>(parent);
 }
 
-const char* NameOf(Which which) { return which == Which::About ? "About" : "Comments"; }
+const char* NameOf(Which which)
+{
+    return which == Which::About ? "About" : "Comments";
+}
 
-int Lightness(QRgb c) { return qRed(c) + qGreen(c) + qBlue(c); }
+int Lightness(QRgb c)
+{
+    return qRed(c) + qGreen(c) + qBlue(c);
+}
 
 // ---- Both dialogs ------------------------------------------------------------------
 
@@ -55,7 +61,10 @@ struct DialogCase {
     QSize clientSize;
 };
 
-void PrintTo(const DialogCase& c, std::ostream* os) { *os << NameOf(c.which); }
+void PrintTo(const DialogCase& c, std::ostream* os)
+{
+    *os << NameOf(c.which);
+}
 
 class HelpDialogs : public testing::TestWithParam<DialogCase> {};
 
@@ -137,7 +146,10 @@ struct PlaceCase {
     QRect geometry;
 };
 
-void PrintTo(const PlaceCase& c, std::ostream* os) { *os << NameOf(c.which) << "." << c.name; }
+void PrintTo(const PlaceCase& c, std::ostream* os)
+{
+    *os << NameOf(c.which) << "." << c.name;
+}
 
 class Placement : public testing::TestWithParam<PlaceCase> {};
 
@@ -150,14 +162,13 @@ TEST_P(Placement, StandsWhereTheLayoutPutsIt)
     EXPECT_EQ(widget->geometry(), GetParam().geometry);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Controls, Placement,
-    testing::Values(PlaceCase{Which::About, "Panel1", "AboutBox", QRect(8, 8, 281, 161)},
-                    PlaceCase{Which::About, "ProgramIcon", "Panel1", QRect(8, 8, 65, 57)},
-                    PlaceCase{Which::About, "OKButton", "AboutBox", QRect(111, 180, 75, 25)},
-                    PlaceCase{Which::Comments, "Panel1", "AboutBox1", QRect(8, 0, 281, 185)},
-                    PlaceCase{Which::Comments, "RichEdit1", "Panel1", QRect(8, 8, 265, 161)},
-                    PlaceCase{Which::Comments, "OKButton", "AboutBox1", QRect(111, 204, 75, 25)}));
+INSTANTIATE_TEST_SUITE_P(Controls, Placement,
+                         testing::Values(PlaceCase{Which::About, "Panel1", "AboutBox", QRect(8, 8, 281, 161)},
+                                         PlaceCase{Which::About, "ProgramIcon", "Panel1", QRect(8, 8, 65, 57)},
+                                         PlaceCase{Which::About, "OKButton", "AboutBox", QRect(111, 180, 75, 25)},
+                                         PlaceCase{Which::Comments, "Panel1", "AboutBox1", QRect(8, 0, 281, 185)},
+                                         PlaceCase{Which::Comments, "RichEdit1", "Panel1", QRect(8, 8, 265, 161)},
+                                         PlaceCase{Which::Comments, "OKButton", "AboutBox1", QRect(111, 204, 75, 25)}));
 
 // ---- The About dialog's labels -----------------------------------------------------------
 
@@ -169,7 +180,10 @@ struct LabelCase {
     bool bold;
 };
 
-void PrintTo(const LabelCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LabelCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class AboutLabel : public testing::TestWithParam<LabelCase> {};
 
@@ -192,11 +206,11 @@ TEST_P(AboutLabel, ShowsItsWholeTextInsideThePanel)
     EXPECT_TRUE(dialog.panel->contentsRect().contains(label->geometry()));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Labels, AboutLabel,
-    testing::Values(LabelCase{"ProductName", "Zorvix", QRect(168, 16, 72, 16), 13, true},
-                    LabelCase{"Version", "Version 4.0", QRect(160, 56, 53, 13), 11, false},
-                    LabelCase{"Label1", "© 2026 The Zorvix developers", QRect(91, 96, 150, 13), 11, false}));
+INSTANTIATE_TEST_SUITE_P(Labels, AboutLabel,
+                         testing::Values(LabelCase{"ProductName", "Zorvix", QRect(168, 16, 72, 16), 13, true},
+                                         LabelCase{"Version", "Version 4.0", QRect(160, 56, 53, 13), 11, false},
+                                         LabelCase{"Label1", "© 2026 The Zorvix developers", QRect(91, 96, 150, 13), 11,
+                                                   false}));
 
 TEST(AboutBox, StretchesThePictureOverTheProgramIcon)
 {
@@ -211,13 +225,12 @@ TEST(AboutBox, StretchesThePictureOverTheProgramIcon)
 
 // ---- The Comments dialog's text --------------------------------------------------------------
 
-const QString kComment = QStringLiteral(
-    "\n"
-    "  Программа рассчитана на работу \n"
-    "  с подробными инструкциями,\n"
-    "  содержащимися в нашей книге\n"
-    "  (см. Приложение. Описание файлов\n"
-    "  на компакт-диске, 1).");
+const QString kComment = QStringLiteral("\n"
+                                        "  Программа рассчитана на работу \n"
+                                        "  с подробными инструкциями,\n"
+                                        "  содержащимися в нашей книге\n"
+                                        "  (см. Приложение. Описание файлов\n"
+                                        "  на компакт-диске, 1).");
 
 TEST(CommentsBox, HoldsTheSixLinesWithTheirBlanks)
 {

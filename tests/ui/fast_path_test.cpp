@@ -2,8 +2,8 @@
 // The window's renders interrupted by every kind of handler give the same
 // pictures and state with the fast counts as with the plain reference kernel.
 #include <QSlider>
-#include <cctype>
 #include <QSpinBox>
+#include <cctype>
 
 #include "tests/ui/main_window_fixture.h"
 
@@ -38,7 +38,10 @@ struct Scenario {
     std::function<void(MainWindow&)> during;  // posted: runs at the render's first pump
 };
 
-void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
+void PrintTo(const Scenario& s, std::ostream* os)
+{
+    *os << s.name;
+}
 
 // A press dx, dy window pixels from the picker centre.
 void ClickPicker(MainWindow& form, int dx, int dy)
@@ -61,8 +64,8 @@ Outcome RunScenario(const Scenario& scenario, CountPath path)
     QTimer::singleShot(0, &form, [&form, &scenario] { scenario.during(form); });
     form.Start();
     const ExplorationState& s = form.State();
-    Outcome o{form.view->Surface(), form.gallery->Surface(), s.Xo, s.Yo, s.Pxc, s.dP, s.Nmax, s.CurX,
-              s.CurY,                    s.RenderDone,           form.Terminating()};
+    Outcome o{form.view->Surface(), form.gallery->Surface(), s.Xo, s.Yo, s.Pxc, s.dP, s.Nmax, s.CurX, s.CurY,
+              s.RenderDone,         form.Terminating()};
     if (form.isVisible())
         CloseConfirmed(form);
     EXPECT_EQ(form.Counts().Threads(), 0u) << "a confirmed close joins every worker";
@@ -90,28 +93,26 @@ TEST_P(FastPath, GivesThePlainKernelsPicturesAndState)
 
 INSTANTIATE_TEST_SUITE_P(
     NestedRenders, FastPath,
-    testing::Values(
-        Scenario{"picker press", nullptr, [](MainWindow& f) { ClickPicker(f, 49, 0); }},
-        Scenario{"two picker presses, the second inside the first", nullptr,
-                 [](MainWindow& f) {
-                     QTimer::singleShot(0, &f, [&f] { ClickPicker(f, -20, -20); });
-                     ClickPicker(f, 49, 0);
-                 }},
-        Scenario{"slider to a higher limit", nullptr, [](MainWindow& f) { f.nmaxSlider->setValue(19); }},
-        Scenario{"slider down to 100 where events stop", nullptr, [](MainWindow& f) { f.nmaxSlider->setValue(16); }},
-        Scenario{"colour menu", nullptr, [](MainWindow& f) { f.SelectColorMode(4); }},
-        Scenario{"fractal menu", nullptr, [](MainWindow& f) { f.SelectFractal(10); }},
-        Scenario{"left-hand frame", nullptr, [](MainWindow& f) { f.frameSelector->setValue(2); }},
-        Scenario{"right-hand frame", [](MainWindow& f) { f.frameSelector->setValue(2); },
-                 [](MainWindow& f) { f.frameSelector->setValue(3); }},
-        Scenario{"left frame with the slider moved first",
-                 nullptr,
-                 [](MainWindow& f) {
-                     f.nmaxSlider->setValue(20);
-                     f.frameSelector->setValue(2);
-                 }},
-        Scenario{"confirmed close", nullptr,
-                 [](MainWindow& f) { CloseConfirmed(f); }}),
+    testing::Values(Scenario{"picker press", nullptr, [](MainWindow& f) { ClickPicker(f, 49, 0); }},
+                    Scenario{"two picker presses, the second inside the first", nullptr,
+                             [](MainWindow& f) {
+                                 QTimer::singleShot(0, &f, [&f] { ClickPicker(f, -20, -20); });
+                                 ClickPicker(f, 49, 0);
+                             }},
+                    Scenario{"slider to a higher limit", nullptr, [](MainWindow& f) { f.nmaxSlider->setValue(19); }},
+                    Scenario{"slider down to 100 where events stop", nullptr,
+                             [](MainWindow& f) { f.nmaxSlider->setValue(16); }},
+                    Scenario{"colour menu", nullptr, [](MainWindow& f) { f.SelectColorMode(4); }},
+                    Scenario{"fractal menu", nullptr, [](MainWindow& f) { f.SelectFractal(10); }},
+                    Scenario{"left-hand frame", nullptr, [](MainWindow& f) { f.frameSelector->setValue(2); }},
+                    Scenario{"right-hand frame", [](MainWindow& f) { f.frameSelector->setValue(2); },
+                             [](MainWindow& f) { f.frameSelector->setValue(3); }},
+                    Scenario{"left frame with the slider moved first", nullptr,
+                             [](MainWindow& f) {
+                                 f.nmaxSlider->setValue(20);
+                                 f.frameSelector->setValue(2);
+                             }},
+                    Scenario{"confirmed close", nullptr, [](MainWindow& f) { CloseConfirmed(f); }}),
     [](const testing::TestParamInfo<Scenario>& i) {
         std::string name;
         for (const char* p = i.param.name; *p != '\0'; ++p)

@@ -9,14 +9,14 @@
 #include <QFileInfo>
 #include <QString>
 #include <csignal>
-#include <memory>
-#include <ostream>
-#include <vector>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <memory>
+#include <ostream>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <vector>
 
 namespace zorvix::testing_support {
 
@@ -56,7 +56,7 @@ public:
     {
         int flags = 0;
         m_active = m_fd >= 0 && ioctl(m_fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags |= FS_IMMUTABLE_FL)
-            && ioctl(m_fd, FS_IOC_SETFLAGS, &flags) == 0;
+                   && ioctl(m_fd, FS_IOC_SETFLAGS, &flags) == 0;
     }
     ~Immutable()
     {
@@ -86,7 +86,10 @@ struct ProtectedCase {
     QString (*prepare)(const QString& dir, std::unique_ptr<Immutable>& guard, QString* skip);
 };
 
-inline void PrintTo(const ProtectedCase& c, std::ostream* os) { *os << c.name; }
+inline void PrintTo(const ProtectedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 namespace protected_targets {
 

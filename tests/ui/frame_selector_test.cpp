@@ -9,8 +9,8 @@
 #include <functional>
 
 #include "main_window_fixture.h"
-#include "spin_arrow.h"
 #include "render/gallery_render.h"
+#include "spin_arrow.h"
 
 namespace zorvix {
 namespace {
@@ -41,7 +41,10 @@ struct StepInput {
     int step;  // the value's change
 };
 
-void PrintTo(const StepInput& s, std::ostream* os) { *os << s.name; }
+void PrintTo(const StepInput& s, std::ostream* os)
+{
+    *os << s.name;
+}
 
 class SelectorInput : public Window, public testing::WithParamInterface<StepInput> {};
 
@@ -71,8 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
         StepInput{"PageUp", [](QSpinBox* b) { QTest::keyClick(b, Qt::Key_PageUp); }, +1},
         StepInput{"PageDown", [](QSpinBox* b) { QTest::keyClick(b, Qt::Key_PageDown); }, -1},
         StepInput{"CtrlUpKey", [](QSpinBox* b) { QTest::keyClick(b, Qt::Key_Up, Qt::ControlModifier); }, +1},
-        StepInput{"CtrlPageDown", [](QSpinBox* b) { QTest::keyClick(b, Qt::Key_PageDown, Qt::ControlModifier); },
-                  -1},
+        StepInput{"CtrlPageDown", [](QSpinBox* b) { QTest::keyClick(b, Qt::Key_PageDown, Qt::ControlModifier); }, -1},
         StepInput{"WheelUp", [](QSpinBox* b) { Turn(b, Notch, Qt::NoModifier); }, +1},
         StepInput{"WheelDown", [](QSpinBox* b) { Turn(b, -Notch, Qt::NoModifier); }, -1},
         StepInput{"CtrlWheelUp", [](QSpinBox* b) { Turn(b, Notch, Qt::ControlModifier); }, +1},
@@ -103,7 +105,6 @@ TEST_F(Window, PageUpFillsTheFramesInTurn)
     }
     EXPECT_FALSE(form->frameSelector->isEnabled()) << "stops at the last frame";
 }
-
 
 // The arrow click that reaches the last frame disables the selector inside
 // the press; after Clear the selector must sit still at 1 and step again.

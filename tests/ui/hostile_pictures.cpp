@@ -3,8 +3,8 @@
 
 #include <QBuffer>
 #include <QImage>
-#include <QtEndian>
 #include <QStringList>
+#include <QtEndian>
 #include <algorithm>
 #include <array>
 #include <iterator>
@@ -16,7 +16,7 @@ namespace zorvix::hostile {
 namespace {
 
 constexpr int kIconHeaderBytes = 6 + 16;  // the directory and its one entry
-constexpr int kPngIhdrData = 16;           // after the signature, the IHDR length and type
+constexpr int kPngIhdrData = 16;          // after the signature, the IHDR length and type
 
 QImage Gradient(int width, int height, QImage::Format format)
 {
@@ -137,7 +137,8 @@ QByteArray Written(const char* format, int width, int height, bool palette)
 std::vector<Sample> ValidSeeds()
 {
     return {
-        {QStringLiteral("24-bit bitmap"), QStringLiteral("seed.bmp"), EncodeBmp24(Gradient(13, 7, QImage::Format_RGB32))},
+        {QStringLiteral("24-bit bitmap"), QStringLiteral("seed.bmp"),
+         EncodeBmp24(Gradient(13, 7, QImage::Format_RGB32))},
         {QStringLiteral("bitmap with a palette"), QStringLiteral("seed8.bmp"), Written("BMP", 9, 5, true)},
         {QStringLiteral("run-length bitmap"), QStringLiteral("rle.bmp"), RleBmpClaiming(8, 4)},
         {QStringLiteral("true-colour PNG"), QStringLiteral("seed.png"), Written("PNG", 13, 7)},
@@ -222,10 +223,12 @@ std::vector<Sample> HugeClaims()
         {QStringLiteral("GIF claiming 65535 x 65535"), QStringLiteral("huge.gif"), GifClaiming(65535, 65535)},
         {QStringLiteral("icon whose bitmap claims 65535 x 65535"), QStringLiteral("huge.ico"),
          IcoClaiming(65535, 2 * 65535)},
-        {QStringLiteral("icon whose bitmap claims 2^31-1 x 2^31-1"), QStringLiteral("huge2.ico"), IcoClaiming(kMax, kMax)},
+        {QStringLiteral("icon whose bitmap claims 2^31-1 x 2^31-1"), QStringLiteral("huge2.ico"),
+         IcoClaiming(kMax, kMax)},
         {QStringLiteral("icon holding a PNG claiming 65535 x 65535"), QStringLiteral("huge3.ico"),
          IcoWithPngClaiming(65535, 65535)},
-        {QStringLiteral("run-length bitmap claiming 2048 x 2048"), QStringLiteral("large.bmp"), RleBmpClaiming(2048, 2048)},
+        {QStringLiteral("run-length bitmap claiming 2048 x 2048"), QStringLiteral("large.bmp"),
+         RleBmpClaiming(2048, 2048)},
         {QStringLiteral("PNG claiming 2048 x 2048"), QStringLiteral("large.png"), PngClaiming(2048, 2048)},
         {QStringLiteral("GIF claiming 2048 x 2048"), QStringLiteral("large.gif"), GifClaiming(2048, 2048)},
         {QStringLiteral("icon holding a PNG claiming 2048 x 2048"), QStringLiteral("large.ico"),
@@ -236,8 +239,8 @@ std::vector<Sample> HugeClaims()
 namespace {
 
 // Values that sit on the edges of the fields a header holds.
-constexpr quint32 kBoundaryValues[] = {0, 1, 0x7F, 0x80, 0xFF, 0x7FFF, 0x8000, 0xFFFF, 0x10000,
-                                       0x7FFFFFFF, 0x80000000, 0xFFFFFFFF};
+constexpr quint32 kBoundaryValues[] = {0,      1,      0x7F,    0x80,       0xFF,       0x7FFF,
+                                       0x8000, 0xFFFF, 0x10000, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF};
 
 qsizetype Below(std::mt19937& random, qsizetype bound)
 {

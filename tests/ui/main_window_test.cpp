@@ -81,8 +81,11 @@ TEST_F(Window, StartRendersTheDefaultView)
     ExpectViewMatchesEngine();
     EXPECT_EQ(form->State().RenderDone, 1);
     const QImage& surface = form->WindowSurface();
-    EXPECT_EQ(surface.pixel(DefaultPickerCenterX, DefaultPickerCenterY), QColor(255, 0, 0).rgb()) << "the z0 dot at the picker centre";
-    EXPECT_EQ(surface.pixel(DefaultPickerCenterX, DefaultPickerCenterY - 40), form->palette().color(QPalette::Light).rgb()) << "the disc";
+    EXPECT_EQ(surface.pixel(DefaultPickerCenterX, DefaultPickerCenterY), QColor(255, 0, 0).rgb())
+        << "the z0 dot at the picker centre";
+    EXPECT_EQ(surface.pixel(DefaultPickerCenterX, DefaultPickerCenterY - 40),
+              form->palette().color(QPalette::Light).rgb())
+        << "the disc";
 }
 
 TEST_F(Window, ZoomClicks)
@@ -118,8 +121,11 @@ TEST_F(Window, PickerPresses)
         int dx, dy;  // from the picker centre
         bool taken;
         Extended xo, yo;
-    } presses[] = {{49, 0, true, 49 * 0.02L, 0}, {50, 0, false, 0, 0}, {0, -50, false, 0, 0},
-                   {0, 0, true, 0, 0},           {0, -49, true, 0, 49 * 0.02L}};
+    } presses[] = {{49, 0, true, 49 * 0.02L, 0},
+                   {50, 0, false, 0, 0},
+                   {0, -50, false, 0, 0},
+                   {0, 0, true, 0, 0},
+                   {0, -49, true, 0, 49 * 0.02L}};
     for (const auto& p : presses) {
         const int before = Renders();
         const Extended oldXo = form->State().Xo;

@@ -71,9 +71,9 @@ TEST_F(Nesting, PressesBeyondTheBoundWaitAndAllTakeEffect)
         if (depth < stackAt.size() && stackAt[depth] == 0)
             stackAt[depth] = reinterpret_cast<std::uintptr_t>(&local);
     });
-    ASSERT_NO_FATAL_FAILURE(RenderUntil(
-        [&] { return form->State().RenderDone == 1 && Renders() - rendersBefore >= presses + 1; },
-        "the held presses never all took effect"));
+    ASSERT_NO_FATAL_FAILURE(
+        RenderUntil([&] { return form->State().RenderDone == 1 && Renders() - rendersBefore >= presses + 1; },
+                    "the held presses never all took effect"));
     EXPECT_EQ(deepest, MainWindow::MaxRenderNesting) << "renders nest up to the bound and no deeper";
     EXPECT_EQ(Renders() - rendersBefore, presses + 1) << "every press rendered once, none lost";
     const int last = presses - 1;

@@ -3,9 +3,9 @@
 // Records which entries of one folder get opened, by anyone, while it watches
 // (inotify). Directories opened to be listed are left out: only files count.
 
+#include <QFile>
 #include <QString>
 #include <QStringList>
-#include <QFile>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -13,8 +13,7 @@ namespace zorvix::testing_support {
 
 class OpenedEntries {
 public:
-    explicit OpenedEntries(const QString& folder)
-        : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    explicit OpenedEntries(const QString& folder) : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
     {
         if (m_fd >= 0)
             m_watching = inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_OPEN) >= 0;

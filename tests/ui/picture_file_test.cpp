@@ -15,8 +15,8 @@
 #include <sys/stat.h>
 
 #include "file_trouble.h"
-#include "ui/picture_file.h"
 #include "print_qstring.h"
+#include "ui/picture_file.h"
 
 namespace zorvix {
 namespace {
@@ -68,7 +68,10 @@ struct HeaderCase {
     quint32 value;
 };
 
-void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const HeaderCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class GalleryHeader : public testing::TestWithParam<HeaderCase> {};
 
@@ -81,20 +84,14 @@ TEST_P(GalleryHeader, HoldsItsField)
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, GalleryHeader,
-    testing::Values(HeaderCase{"signature BM", 0, 2, 'B' | ('M' << 8)},
-                    HeaderCase{"file size", 2, 4, 674934},
-                    HeaderCase{"reserved words", 6, 4, 0},
-                    HeaderCase{"pixel data offset", 10, 4, 54},
-                    HeaderCase{"information header size", 14, 4, 40},
-                    HeaderCase{"width", 18, 4, 405},
-                    HeaderCase{"height, positive for bottom-up rows", 22, 4, 555},
-                    HeaderCase{"one plane", 26, 2, 1},
-                    HeaderCase{"24 bits per pixel", 28, 2, 24},
-                    HeaderCase{"no compression", 30, 4, 0},
+    testing::Values(HeaderCase{"signature BM", 0, 2, 'B' | ('M' << 8)}, HeaderCase{"file size", 2, 4, 674934},
+                    HeaderCase{"reserved words", 6, 4, 0}, HeaderCase{"pixel data offset", 10, 4, 54},
+                    HeaderCase{"information header size", 14, 4, 40}, HeaderCase{"width", 18, 4, 405},
+                    HeaderCase{"height, positive for bottom-up rows", 22, 4, 555}, HeaderCase{"one plane", 26, 2, 1},
+                    HeaderCase{"24 bits per pixel", 28, 2, 24}, HeaderCase{"no compression", 30, 4, 0},
                     HeaderCase{"image size of 555 rows of 1216 bytes", 34, 4, 674880},
                     HeaderCase{"horizontal resolution 96 dpi", 38, 4, 3780},
-                    HeaderCase{"vertical resolution 96 dpi", 42, 4, 3780},
-                    HeaderCase{"no colour table", 46, 4, 0},
+                    HeaderCase{"vertical resolution 96 dpi", 42, 4, 3780}, HeaderCase{"no colour table", 46, 4, 0},
                     HeaderCase{"all colours important", 50, 4, 0}));
 
 struct PixelCase {
@@ -104,7 +101,10 @@ struct PixelCase {
     QRgb colour;
 };
 
-void PrintTo(const PixelCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PixelCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 // Corners and a middle pixel, each a colour whose three bytes all differ.
 constexpr PixelCase kMarkedPixels[] = {
@@ -222,8 +222,7 @@ TEST_P(PictureFileName, ReceivesTheBitmapUnderExactlyThatName)
 
 INSTANTIATE_TEST_SUITE_P(Names, PictureFileName,
                          testing::Values("gallery.bmp", "gallery.emf", "gallery.ico", "gallery.wmf", "gallery",
-                                         "two words.bmp.txt", "Galerie d’été.bmp", "画廊 №1.bmp",
-                                         "Ω ∑ ≠ 🌀.emf"));
+                                         "two words.bmp.txt", "Galerie d’été.bmp", "画廊 №1.bmp", "Ω ∑ ≠ 🌀.emf"));
 
 TEST(WritePictureFile, ReplacesALargerExistingFileCompletely)
 {
@@ -241,7 +240,10 @@ struct UnwritableCase {
     const char* path;  // inside the test directory, which holds an empty directory "sub"
 };
 
-void PrintTo(const UnwritableCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const UnwritableCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class UnwritableTarget : public testing::TestWithParam<UnwritableCase> {};
 
@@ -257,10 +259,10 @@ TEST_P(UnwritableTarget, FailsWithTheCannotCreateText)
     EXPECT_TRUE(Entries(dir.filePath(QStringLiteral("sub"))).isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Targets, UnwritableTarget,
-    testing::Values(UnwritableCase{"a name in a directory that does not exist", "missing/gallery.bmp"},
-                    UnwritableCase{"a name that is an existing directory", "sub"}));
+INSTANTIATE_TEST_SUITE_P(Targets, UnwritableTarget,
+                         testing::Values(UnwritableCase{"a name in a directory that does not exist",
+                                                        "missing/gallery.bmp"},
+                                         UnwritableCase{"a name that is an existing directory", "sub"}));
 
 TEST(WritePictureFile, AFailedWriteLeavesTheGoodFileAndNoTemporaryFile)
 {
@@ -298,8 +300,8 @@ TEST(WritePictureFile, KeepsAFileMarkedReadOnly)
 QStringList CopiesBeside(const QString& target)
 {
     const QFileInfo info(target);
-    return QDir(info.path()).entryList({info.fileName() + QStringLiteral(".*")},
-                                       QDir::AllEntries | QDir::Hidden | QDir::System);
+    return QDir(info.path())
+        .entryList({info.fileName() + QStringLiteral(".*")}, QDir::AllEntries | QDir::Hidden | QDir::System);
 }
 
 class ProtectedTarget : public testing::TestWithParam<ProtectedCase> {};
@@ -327,11 +329,14 @@ INSTANTIATE_TEST_SUITE_P(Targets, ProtectedTarget, testing::ValuesIn(ProtectedTa
 
 struct ShortWriteCase {
     const char* name;
-    qsizetype taken;      // bytes the disk takes before it is full
+    qsizetype taken;       // bytes the disk takes before it is full
     bool failureReported;  // false: the device claims success all the same
 };
 
-void PrintTo(const ShortWriteCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ShortWriteCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class DiskFillsPartWay : public testing::TestWithParam<ShortWriteCase> {};
 
@@ -352,12 +357,11 @@ TEST_P(DiskFillsPartWay, LeavesTheGoodFileAndNoCopy)
     EXPECT_EQ(Entries(dir.path()), QStringList{QStringLiteral("good.bmp")});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Writes, DiskFillsPartWay,
-    testing::Values(ShortWriteCase{"no byte fits", 0, true},
-                    ShortWriteCase{"the headers fit, no pixel", 54, true},
-                    ShortWriteCase{"all but the last byte fit", 674933, true},
-                    ShortWriteCase{"half fits and the device claims success", 674934 / 2, false}));
+INSTANTIATE_TEST_SUITE_P(Writes, DiskFillsPartWay,
+                         testing::Values(ShortWriteCase{"no byte fits", 0, true},
+                                         ShortWriteCase{"the headers fit, no pixel", 54, true},
+                                         ShortWriteCase{"all but the last byte fit", 674933, true},
+                                         ShortWriteCase{"half fits and the device claims success", 674934 / 2, false}));
 
 // A device that takes at most `piece` bytes a call, and nothing past `room`.
 class Trickle final : public QIODevice {

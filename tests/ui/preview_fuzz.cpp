@@ -146,7 +146,10 @@ void Check(const QString& folder, const Sample& file, int index, bool verbose, T
     const double ms = std::chrono::duration<double, std::milli>(took).count();
     if (verbose)
         QTextStream(stdout) << QStringLiteral("%1 ms %2 #%3 %4\n")
-                                   .arg(ms, 8, 'f', 1).arg(shown ? "preview   " : "no preview").arg(index).arg(file.name);
+                                   .arg(ms, 8, 'f', 1)
+                                   .arg(shown ? "preview   " : "no preview")
+                                   .arg(index)
+                                   .arg(file.name);
     ++tally.files;
     tally.previews += shown ? 1 : 0;
     tally.slow += took >= kSlow ? 1 : 0;
@@ -196,8 +199,13 @@ int main(int argc, char* argv[])
     QTextStream(stdout) << QStringLiteral("preview fuzz: seed %1, %2 files, 0 crashes, 0 hangs, %3 previewed, "
                                           "%4 took 1 s or more, slowest %5 ms (%6), "
                                           "peak RSS %7 MiB (%8 MiB before the first file)\n")
-                               .arg(options.seed).arg(tally.files).arg(tally.previews).arg(tally.slow)
-                               .arg(tally.slowestMs, 0, 'f', 1).arg(tally.slowest)
-                               .arg(PeakRssMiB(), 0, 'f', 1).arg(startRss, 0, 'f', 1);
+                               .arg(options.seed)
+                               .arg(tally.files)
+                               .arg(tally.previews)
+                               .arg(tally.slow)
+                               .arg(tally.slowestMs, 0, 'f', 1)
+                               .arg(tally.slowest)
+                               .arg(PeakRssMiB(), 0, 'f', 1)
+                               .arg(startRss, 0, 'f', 1);
     return tally.slow == 0 ? 0 : 1;
 }

@@ -13,9 +13,9 @@
 
 #include "file_trouble.h"
 #include "main_window_fixture.h"
+#include "print_qstring.h"
 #include "ui/picture_file.h"
 #include "ui/save_picture_dialog.h"
-#include "print_qstring.h"
 
 namespace zorvix {
 namespace {
@@ -35,8 +35,8 @@ QByteArray ReadAll(const QString& path)
 QStringList CopiesBeside(const QString& target)
 {
     const QFileInfo info(target);
-    return QDir(info.path()).entryList({info.fileName() + QStringLiteral(".*")},
-                                       QDir::AllEntries | QDir::Hidden | QDir::System);
+    return QDir(info.path())
+        .entryList({info.fileName() + QStringLiteral(".*")}, QDir::AllEntries | QDir::Hidden | QDir::System);
 }
 
 class SaveAs : public testing_support::Window {

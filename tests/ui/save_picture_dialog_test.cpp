@@ -28,10 +28,10 @@
 
 #include "hostile_pictures.h"
 #include "opened_entries.h"
+#include "print_qstring.h"
 #include "ui/picture_file.h"
 #include "ui/save_picture_dialog.h"
 #include "watchdog.h"
-#include "print_qstring.h"
 
 namespace zorvix {
 namespace {
@@ -40,10 +40,9 @@ using namespace std::chrono_literals;
 using testing_support::OpenedEntries;
 using testing_support::Watchdog;
 
-const QStringList kTypes{
-    QStringLiteral("All (*.bmp;*.ico;*.emf;*.wmf)"), QStringLiteral("Bitmaps (*.bmp)"),
-    QStringLiteral("Icons (*.ico)"), QStringLiteral("Enhanced Metafiles (*.emf)"),
-    QStringLiteral("Metafiles (*.wmf)")};
+const QStringList kTypes{QStringLiteral("All (*.bmp;*.ico;*.emf;*.wmf)"), QStringLiteral("Bitmaps (*.bmp)"),
+                         QStringLiteral("Icons (*.ico)"), QStringLiteral("Enhanced Metafiles (*.emf)"),
+                         QStringLiteral("Metafiles (*.wmf)")};
 
 QImage Picture(int width, int height)
 {
@@ -65,8 +64,14 @@ QString BitmapFile(const QTemporaryDir& dir, const char* name, int width, int he
     return WriteRaw(path, EncodeBmp24(Picture(width, height))) ? path : QString();
 }
 
-QComboBox* TypeBox(SavePictureDialog& d) { return d.findChild<QComboBox*>(QStringLiteral("fileTypeCombo")); }
-QLineEdit* NameBox(SavePictureDialog& d) { return d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
+QComboBox* TypeBox(SavePictureDialog& d)
+{
+    return d.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+}
+QLineEdit* NameBox(SavePictureDialog& d)
+{
+    return d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+}
 
 // The user presses the dialog's Save button.
 void Confirm(SavePictureDialog& d)
@@ -130,7 +135,10 @@ struct BrokenCase {
     std::function<bool(const QString& path)> make;  // creates the file; false when it cannot
 };
 
-void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BrokenCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class NoPreview : public testing::TestWithParam<BrokenCase> {};
 
@@ -159,7 +167,8 @@ std::function<bool(const QString&)> LinkToPipeBeside()
 {
     return [](const QString& path) {
         const QByteArray pipe = QFile::encodeName(path + QStringLiteral(".pipe"));
-        return mkfifo(pipe.constData(), 0600) == 0 && symlink(pipe.constData(), QFile::encodeName(path).constData()) == 0;
+        return mkfifo(pipe.constData(), 0600) == 0
+               && symlink(pipe.constData(), QFile::encodeName(path).constData()) == 0;
     };
 }
 
@@ -180,7 +189,8 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const QString& p) { return WriteRaw(p, hostile::BmpClaiming(8000, 8000)); }},
         BrokenCase{"a directory", [](const QString& p) { return QDir().mkdir(p); }},
         // Opening a pipe for reading would wait for a writer that never comes.
-        BrokenCase{"a named pipe", [](const QString& p) { return mkfifo(QFile::encodeName(p).constData(), 0600) == 0; }},
+        BrokenCase{"a named pipe",
+                   [](const QString& p) { return mkfifo(QFile::encodeName(p).constData(), 0600) == 0; }},
         BrokenCase{"a link to a named pipe", LinkToPipeBeside()},
         BrokenCase{"a link to a device that never ends", LinkTo("/dev/zero")},
         // The worst of what the preview fuzz tool turned up, and the largest claims.
@@ -242,7 +252,10 @@ TEST(SavePictureDialog, ListsTheFilesOfTheChosenType)
     SavePictureDialog dialog;
     const QList<QStringList> expected{
         {QStringLiteral("*.bmp"), QStringLiteral("*.ico"), QStringLiteral("*.emf"), QStringLiteral("*.wmf")},
-        {QStringLiteral("*.bmp")}, {QStringLiteral("*.ico")}, {QStringLiteral("*.emf")}, {QStringLiteral("*.wmf")}};
+        {QStringLiteral("*.bmp")},
+        {QStringLiteral("*.ico")},
+        {QStringLiteral("*.emf")},
+        {QStringLiteral("*.wmf")}};
     EXPECT_EQ(ShownPatterns(dialog), expected[0]);
     for (int type = 1; type < 5; ++type) {
         QTest::keyClick(TypeBox(dialog), Qt::Key_Down);  // the user steps to the next type

@@ -27,13 +27,12 @@ public:
               (void)woken.wait_for(lock, stop, limit, [] { return false; });  // wakes early only on a stop
               if (stop.stop_requested())
                   return;
-              std::fprintf(stderr, "\nFAILED: still blocked after %lld s: %s\n",
-                           static_cast<long long>(limit.count()), what.c_str());
+              std::fprintf(stderr, "\nFAILED: still blocked after %lld s: %s\n", static_cast<long long>(limit.count()),
+                           what.c_str());
               std::fflush(stderr);
               std::_Exit(EXIT_FAILURE);
           })
-    {
-    }
+    {}
 
 private:
     std::jthread m_thread;  // asked to stop and joined when the guarded step is over
