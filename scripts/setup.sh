@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing on Debian 12, builds, then starts the program (run)
-# or runs every test (test), the second time under AddressSanitizer and
+# or checks the sources' format and runs every test (test), the second time under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and the tests of the threaded code (the engine,
 # the renders and the window) a third time under ThreadSanitizer.
 #
@@ -23,7 +23,7 @@ packages=(g++ make cmake qt6-base-dev zlib1g-dev fonts-liberation)
 # The tests' own: the desktop and package checkers, and the schedulers that
 # the cluster tests start on ports and folders of their own.
 if [[ $mode == test ]]; then
-    packages+=(libgtest-dev desktop-file-utils appstream dpkg-dev lintian slurm-wlm munge parallel)
+    packages+=(libgtest-dev clang-format desktop-file-utils appstream dpkg-dev lintian slurm-wlm munge parallel)
 fi
 
 missing=()
@@ -54,6 +54,10 @@ if [[ $mode == run ]]; then
     build build -DZORVIX_BUILD_TESTS=OFF
     exec "$top/build/app/zorvix"
 fi
+
+# One format for every source file; it takes seconds, so it goes first.
+(cd "$top" && find app bench cli colouring engine picture render tests ui -name '*.cpp' -o -name '*.h' -o -name '*.c' \
+    | sort | xargs clang-format --dry-run --Werror)
 
 build build
 (cd "$top/build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs")
