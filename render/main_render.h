@@ -41,6 +41,7 @@ inline constexpr std::int32_t ViewHeight = 300;
 // would only be counted and dropped. It then leaves CurX/CurY where the rest
 // of its loop would have, and the colouring has nothing else that outlives a
 // pixel (its scratch values are written before they are read, for each pixel).
+// docs/architecture.md draws a nested render as one call stack.
 void RunMainRender(ExplorationState& s, ColouringState& c, RandomSource& random, MainRenderHost& host,
                    CountSource& counts);
 

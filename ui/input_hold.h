@@ -3,7 +3,8 @@
 // Holds back the user's input while renders are nested as deep as they may
 // go, and hands it on, in order and complete, once a level has returned.
 // Every press during a render's event pumping can start a render nested in
-// it; without a bound a fast enough clicker would exhaust the stack.
+// it; without a bound a fast enough clicker would exhaust the stack. The
+// call stack of nested renders is drawn in docs/architecture.md.
 
 #include <QObject>
 #include <QPointer>
