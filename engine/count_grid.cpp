@@ -37,7 +37,12 @@ CountGrid::CountGrid(const KernelInputs& inputs, PlanePoints cre, PlanePoints ci
 void CountGrid::CreateSlots()
 {
     m_size = std::max(0, m_layout.columns) * std::max(0, m_layout.rows);
-    m_lines = std::vector<SlotLine>(static_cast<std::size_t>((m_size + SlotsPerLine - 1) / SlotsPerLine));
+    const auto slots = static_cast<std::size_t>(m_size);
+    std::size_t bytes = (slots + SlotsPerLine - 1) * sizeof(std::atomic<std::int32_t>);
+    m_storage = std::make_unique<std::atomic<std::int32_t>[]>(slots + SlotsPerLine - 1);
+    void* first = m_storage.get();
+    m_slots = static_cast<std::atomic<std::int32_t>*>(
+        std::align(LineBytes, slots * sizeof(std::atomic<std::int32_t>), first, bytes));
     for (std::int32_t i = 0; i < m_size; ++i)
         Slot(i).store(Pending, std::memory_order_relaxed);
 }

@@ -85,18 +85,16 @@ private:
     static constexpr std::int32_t UnderWay = -2;
     // A worker claims a chunk of pixels at once; a chunk fills whole cache
     // lines of slots, so no two threads write into one line at the same time.
-    static constexpr std::int32_t SlotsPerLine = 16;
+    static constexpr std::size_t LineBytes = 64;
+    static constexpr std::int32_t SlotsPerLine = LineBytes / sizeof(std::atomic<std::int32_t>);
     static constexpr std::int32_t Chunk = 2 * SlotsPerLine;
-    struct alignas(64) SlotLine {
-        std::atomic<std::int32_t> cells[SlotsPerLine];
-    };
     [[nodiscard]] std::atomic<std::int32_t>& Slot(std::int32_t index) noexcept
     {
-        return m_lines[static_cast<std::size_t>(index / SlotsPerLine)].cells[index % SlotsPerLine];
+        return m_slots[static_cast<std::size_t>(index)];
     }
     [[nodiscard]] const std::atomic<std::int32_t>& Slot(std::int32_t index) const noexcept
     {
-        return m_lines[static_cast<std::size_t>(index / SlotsPerLine)].cells[index % SlotsPerLine];
+        return m_slots[static_cast<std::size_t>(index)];
     }
 
     void CreateSlots();
@@ -109,8 +107,12 @@ private:
     PlanePoints m_cim;  // per row
     const StopFlag* m_stop = nullptr;
     std::int32_t m_size = 0;
-    // A count, or Pending, or UnderWay while one thread computes it.
-    std::vector<SlotLine> m_lines;
+    // A count, or Pending, or UnderWay while one thread computes it. The
+    // slots start at a line boundary inside an ordinary allocation: an
+    // over-aligned one per band of a picture left glibc's heap fragmented,
+    // its peak twice as high.
+    std::unique_ptr<std::atomic<std::int32_t>[]> m_storage;
+    std::atomic<std::int32_t>* m_slots = nullptr;
     std::atomic<std::int32_t> m_next{0};  // the next index a worker claims from
 };
 
