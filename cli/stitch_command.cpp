@@ -13,6 +13,7 @@
 #include "cli/render_options.h"
 #include "cli/render_outputs.h"
 #include "cli/stop_signals.h"
+#include "picture/little_endian.h"
 #include "picture/part_file.h"
 
 namespace zorvix {
@@ -152,18 +153,15 @@ bool CopyRows(const Part& part, Outputs& outputs, const StopFlag& stop, std::opt
             const std::uint8_t* row = bytes.data() + h.RowBytes() * static_cast<std::size_t>(r);
             std::copy(row, row + 3 * w, rgb.begin() + static_cast<std::ptrdiff_t>(3 * w * static_cast<std::size_t>(r)));
             for (std::size_t x = 0; h.counts && x < w; ++x) {
-                const std::uint8_t* c = row + 3 * w + 4 * x;
                 counts[w * static_cast<std::size_t>(r) + x] =
-                    static_cast<std::int32_t>(c[0] | c[1] << 8 | c[2] << 16 | static_cast<std::uint32_t>(c[3]) << 24);
+                    static_cast<std::int32_t>(GetLittle32(row + 3 * w + 4 * x));
             }
         }
         if (!outputs.Band({h.range.firstRow + done, rows, h.width, rgb, counts}))
             return false;
     }
     char trailer[PartTrailerBytes + 1] = {};
-    char expected[PartTrailerBytes + 1];
-    std::snprintf(expected, sizeof expected, "end %08lx\n", static_cast<unsigned long>(crc));
-    if (!StopAsked(&stop) && (!in.read(trailer, PartTrailerBytes) || std::string(trailer) != expected)) {
+    if (!StopAsked(&stop) && (!in.read(trailer, PartTrailerBytes) || std::string(trailer) != PartTrailer(crc))) {
         *refusal = Refusal{"'" + part.name + "' is damaged: its rows do not match their checksum"};
         return false;
     }

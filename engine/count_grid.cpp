@@ -11,32 +11,35 @@ GridLayout MainViewGrid(const ExplorationState& s) noexcept
             std::int32_t{s.ViewY0} - std::int32_t{s.ViewY1} + 1, CycleCheck::On};
 }
 
-CountGrid::CountGrid(const GridLayout& layout) : m_layout(layout)
+namespace {
+
+// The plane coordinates of `count` pixels from `first` on, `step` apart.
+PlanePoints PointsAlong(Coord16 first, std::int32_t count, std::int32_t step, Extended scale, Extended min)
 {
-    const PixelMapping& m = layout.mapping;
-    std::vector<Extended> cre, cim;
-    cre.reserve(static_cast<std::size_t>(std::max(0, layout.columns)));
-    for (std::int32_t c = 0; c < layout.columns; ++c)
-        cre.push_back(PixelToPlane(static_cast<Coord16>(m.X0 + c), m.X0, m.SX, m.Xmin));
-    cim.reserve(static_cast<std::size_t>(std::max(0, layout.rows)));
-    for (std::int32_t r = 0; r < layout.rows; ++r)
-        cim.push_back(PixelToPlane(static_cast<Coord16>(m.Y0 - r), m.Y0, m.SY, m.Ymin));
-    m_cre = std::make_shared<const std::vector<Extended>>(std::move(cre));
-    m_cim = std::make_shared<const std::vector<Extended>>(std::move(cim));
-    CreateSlots();
+    std::vector<Extended> points;
+    points.reserve(static_cast<std::size_t>(std::max(0, count)));
+    for (std::int32_t k = 0; k < count; ++k)
+        points.push_back(PixelToPlane(static_cast<Coord16>(first + step * k), first, scale, min));
+    return std::make_shared<const std::vector<Extended>>(std::move(points));
 }
 
-CountGrid::CountGrid(const KernelInputs& inputs, PlanePoints cre, PlanePoints cim, const StopFlag* stop)
-    : m_layout{inputs, PixelMapping{}, static_cast<std::int32_t>(cre->size()), static_cast<std::int32_t>(cim->size()),
-               CycleCheck::On},
-      m_cre(std::move(cre)), m_cim(std::move(cim)), m_stop(stop)
-{
-    CreateSlots();
-}
+}  // namespace
 
-void CountGrid::CreateSlots()
+CountGrid::CountGrid(const GridLayout& layout)
+    : CountGrid(layout, PointsAlong(layout.mapping.X0, layout.columns, 1, layout.mapping.SX, layout.mapping.Xmin),
+                PointsAlong(layout.mapping.Y0, layout.rows, -1, layout.mapping.SY, layout.mapping.Ymin), nullptr)
+{}
+
+CountGrid::CountGrid(const KernelInputs& inputs, const PlanePoints& cre, const PlanePoints& cim, const StopFlag* stop)
+    : CountGrid(GridLayout{inputs, PixelMapping{}, static_cast<std::int32_t>(cre->size()),
+                           static_cast<std::int32_t>(cim->size()), CycleCheck::On},
+                cre, cim, stop)
+{}
+
+CountGrid::CountGrid(const GridLayout& layout, PlanePoints cre, PlanePoints cim, const StopFlag* stop)
+    : m_layout(layout), m_cre(std::move(cre)), m_cim(std::move(cim)), m_stop(stop),
+      m_size(std::max(0, layout.columns) * std::max(0, layout.rows))
 {
-    m_size = std::max(0, m_layout.columns) * std::max(0, m_layout.rows);
     const auto slots = static_cast<std::size_t>(m_size);
     std::size_t bytes = (slots + SlotsPerLine - 1) * sizeof(std::atomic<std::int32_t>);
     m_storage = std::make_unique<std::atomic<std::int32_t>[]>(slots + SlotsPerLine - 1);

@@ -41,7 +41,7 @@ public:
     explicit CountGrid(const GridLayout& layout);
     // Column c at cre[c], row r at cim[r]. `stop` is checked between pixels
     // by every thread and must outlive the pool's workers.
-    CountGrid(const KernelInputs& inputs, PlanePoints cre, PlanePoints cim, const StopFlag* stop);
+    CountGrid(const KernelInputs& inputs, const PlanePoints& cre, const PlanePoints& cim, const StopFlag* stop);
 
     [[nodiscard]] const GridLayout& Layout() const noexcept { return m_layout; }
     [[nodiscard]] std::int32_t Size() const noexcept { return m_size; }
@@ -97,7 +97,7 @@ private:
         return m_slots[static_cast<std::size_t>(index)];
     }
 
-    void CreateSlots();
+    CountGrid(const GridLayout& layout, PlanePoints cre, PlanePoints cim, const StopFlag* stop);
     [[nodiscard]] bool Stopped() const noexcept;
     [[nodiscard]] bool Claim(std::int32_t index) noexcept;
     std::int32_t ComputeClaimed(std::int32_t index) noexcept;

@@ -7,6 +7,8 @@
 #include <vector>
 #include <zlib.h>
 
+#include "picture/little_endian.h"
+
 namespace zorvix {
 namespace {
 
@@ -30,10 +32,9 @@ public:
             const std::uint8_t* rgb = band.rgb.data() + 3 * w * static_cast<std::size_t>(r);
             m_rows.insert(m_rows.end(), rgb, rgb + 3 * w);
             for (std::size_t x = 0; m_header.counts && x < w; ++x) {
-                const auto count = static_cast<std::uint32_t>(band.counts[w * static_cast<std::size_t>(r) + x]);
-                m_rows.insert(m_rows.end(),
-                              {static_cast<std::uint8_t>(count), static_cast<std::uint8_t>(count >> 8),
-                               static_cast<std::uint8_t>(count >> 16), static_cast<std::uint8_t>(count >> 24)});
+                std::uint8_t bytes[4];
+                PutLittle32(bytes, static_cast<std::uint32_t>(band.counts[w * static_cast<std::size_t>(r) + x]));
+                m_rows.insert(m_rows.end(), bytes, bytes + 4);
             }
         }
         m_crc = crc32_z(m_crc, m_rows.data(), m_rows.size());
@@ -42,9 +43,8 @@ public:
 
     bool End() override
     {
-        char trailer[PartTrailerBytes + 1];
-        std::snprintf(trailer, sizeof trailer, "end %08lx\n", static_cast<unsigned long>(m_crc));
-        return m_file.Write(trailer, PartTrailerBytes);
+        const std::string trailer = PartTrailer(m_crc);
+        return m_file.Write(trailer.data(), trailer.size());
     }
 
 private:
@@ -98,6 +98,13 @@ BandRange BandOf(std::int32_t height, std::int32_t band, std::int32_t bands) noe
 {
     const auto at = [&](std::int64_t k) { return static_cast<std::int32_t>(k * height / bands); };
     return {at(band), at(band + 1) - at(band)};
+}
+
+std::string PartTrailer(unsigned long crc)
+{
+    char trailer[PartTrailerBytes + 1];
+    std::snprintf(trailer, sizeof trailer, "end %08lx\n", crc);
+    return trailer;
 }
 
 std::string PartHeader::Text() const

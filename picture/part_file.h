@@ -64,6 +64,9 @@ struct PartHeader {
 
 inline constexpr std::size_t PartTrailerBytes = 13;  // "end XXXXXXXX\n"
 
+// The trailer for rows whose zlib CRC-32 is `crc`.
+[[nodiscard]] std::string PartTrailer(unsigned long crc);
+
 // Writes the part: its header, each band's rows as they come, the trailer.
 [[nodiscard]] std::unique_ptr<BandWriter> PartWriter(OutputFile& file, const PartHeader& header);
 

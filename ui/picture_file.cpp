@@ -6,16 +6,16 @@
 #include <QMessageBox>
 #include <QSaveFile>
 #include <algorithm>
-#include <limits>
 
 namespace zorvix {
 
 QByteArray EncodeBmp24(const QImage& picture)
 {
     const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
-    const auto rowBytes = static_cast<qsizetype>(BmpRowBytes(rgb.width()));
-    if (rowBytes * rgb.height() > qint64{std::numeric_limits<quint32>::max()} - BmpHeaderBytes)
+    const bool empty = rgb.width() == 0 || rgb.height() == 0;  // headers only
+    if (!empty && !FitsBmp(rgb.width(), rgb.height()))
         return {};
+    const auto rowBytes = static_cast<qsizetype>(BmpRowBytes(rgb.width()));
     QByteArray bytes(BmpHeaderBytes + rowBytes * rgb.height(), Qt::Uninitialized);
     auto* at = reinterpret_cast<std::uint8_t*>(bytes.data());
     const auto headers = BmpHeaders(rgb.width(), rgb.height());
