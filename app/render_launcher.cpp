@@ -44,7 +44,7 @@ int RunProgramOption(const char* argument)
         return 0;
     }
     if (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0) {
-        std::printf("%s\n", RenderHelpText());
+        std::printf("%s\n", RenderHelpText().c_str());
         return 0;
     }
     return -1;

@@ -176,7 +176,7 @@ int RunRenderCommand(const std::vector<std::string>& arguments)
         return RunStitchCommand(std::vector<std::string>(arguments.begin() + 1, arguments.end()));
     const RenderCommand command = ParseRenderCommand(arguments);
     switch (command.action) {
-    case RenderCommand::Action::Help: std::printf("%s\n", RenderHelpText()); return ExitWritten;
+    case RenderCommand::Action::Help: std::printf("%s\n", RenderHelpText().c_str()); return ExitWritten;
     case RenderCommand::Action::Version: std::printf("%s\n", VersionText().c_str()); return ExitWritten;
     case RenderCommand::Action::BadInput: std::fprintf(stderr, "%s\n", command.error.c_str()); return ExitBadInput;
     default: return Render(command.options);

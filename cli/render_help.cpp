@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <string>
+#include <vector>
+
 #include "cli/render_options.h"
+#include "colouring/colour_modes.h"
+#include "engine/formula_table.h"
 
 namespace zorvix {
+namespace {
 
 // The one text behind --help and both manual pages: section headings in
 // capitals at the margin, an option's name at four spaces, its description
-// from column 23.
-const char* RenderHelpText() noexcept
-{
-    return R"(NAME
+// from column 23. The @NAMES@ are filled in from the tables.
+constexpr const char* HelpTemplate = R"(NAME
     zorvix-render - draw one view of an escape-time set into a picture file
 
 SYNOPSIS
@@ -33,22 +37,18 @@ DESCRIPTION
     disk is checked for room for it.
 
 OPTIONS
-    --kind K           formula, 2 to 10 (default 2):
-                       2 z^2, 3 z^3, 4 z^4, 5 z^5, 6 z^6, 7 z^2 - z^3,
-                       8 z^2 - |z|^3, 9 z^3 - |z|^3, 10 z^2 - sin z
+    --kind K           formula, @KIND_RANGE@ (default 2):@KIND_LIST@
     --centre RE,IM     centre of the view (default: the formula's own,
                        -0.75,0 for z^2)
     --half-width DP    half the view's width in the plane (default 1.5)
     --half-height DPY  half its height (default: the half-width)
     --nmax N           iteration limit, 100 to 100000 (default 100)
     --z0 RE,IM         start value of every orbit (default 0,0)
-    --mode M           colour mode, 1 to 13 (default 1): 1 Colors, 2 Random 1,
-                       3 Random 2, 4 Random 3, 5 RG, 6 RB, 7 GB, 8 RGB, 9 Gray,
-                       10 Special 1, 11 Special 2, 12 Special 3, 13 Special 4
+    --mode M           colour mode, @MODE_RANGE@ (default 1):@MODE_LIST@
     --rgb R,G,B        the RED, GREEN and BLUE boxes of Colors, each 0 or 1
                        (default 1,1,0)
     --spread S         the colour spread of Colors, 1 to 1000 (default 340)
-    --seed N           the random draws of modes 2, 3, 4 and 12: the same seed
+    --seed N           the random draws of modes @RANDOM_MODES_AND@: the same seed
                        gives the same picture (default: from the clock)
     --size WxH         picture size in pixels, each side 1 to 1000000
                        (default 400x300)
@@ -72,7 +72,7 @@ ONE PICTURE ON MANY MACHINES
     same options, anywhere; zorvix-render stitch then joins the parts into
     the picture one run without --band makes, byte for byte. Band K holds
     rows floor(K H / N) up to floor((K + 1) H / N) - 1, counted from the top,
-    so bands differ by at most one row. A random colour mode (2, 3, 4, 12)
+    so bands differ by at most one row. A random colour mode (@RANDOM_MODES@)
     needs --seed with --band. A band run again makes the same part.
 
     stitch checks every part before it writes anything, and refuses with
@@ -113,6 +113,96 @@ EXAMPLES
     zorvix-render --size 20000x20000 --band 3/8 poster-3.part
     zorvix-render stitch poster.png poster-*.part
 )";
+
+constexpr std::size_t Margin = 23;   // where descriptions start
+constexpr std::size_t LineEnd = 79;  // the last column a line may fill
+
+// Items separated by commas, as many to a line as fit, each line after the
+// first from the margin. `onNewLine` starts the list on a line of its own.
+std::string ListLines(const std::vector<std::string>& items, std::size_t column, bool onNewLine)
+{
+    std::string text;
+    const std::string indent = "\n" + std::string(Margin, ' ');
+    bool lineStart = false;
+    if (onNewLine) {
+        text = indent;
+        column = Margin;
+        lineStart = true;
+    }
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const std::string item = items[i] + (i + 1 < items.size() ? "," : "");
+        if (!lineStart && column + 1 + item.size() > LineEnd) {
+            text += indent;
+            column = Margin;
+            lineStart = true;
+        }
+        if (!lineStart) {
+            text += ' ';
+            ++column;
+        }
+        text += item;
+        column += item.size();
+        lineStart = false;
+    }
+    return text;
+}
+
+std::string Range(int first, int last)
+{
+    return std::to_string(first) + " to " + std::to_string(last);
+}
+
+// "2, 3, 4 and 12" with `last` " and ", "2, 3, 4, 12" with ", ".
+std::string Numbers(const std::vector<int>& numbers, const std::string& last)
+{
+    std::string text;
+    for (std::size_t i = 0; i < numbers.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == numbers.size() ? last : ", ") + std::to_string(numbers[i]);
+    return text;
+}
+
+void Replace(std::string& text, const std::string& name, const std::string& value)
+{
+    const std::size_t at = text.find(name);
+    if (at != std::string::npos)
+        text.replace(at, name.size(), value);
+}
+
+// The column at which `name` stands on its line.
+std::size_t ColumnOf(const std::string& text, const std::string& name)
+{
+    const std::size_t at = text.find(name);
+    const std::size_t lineStart = text.rfind('\n', at);
+    return at - (lineStart == std::string::npos ? 0 : lineStart + 1);
+}
+
+std::string FilledHelp()
+{
+    std::string text = HelpTemplate;
+    std::vector<std::string> kinds, modes;
+    std::vector<int> random;
+    for (const FormulaRow& f : Formulas)
+        kinds.push_back(std::to_string(f.kind) + " " + f.name);
+    for (const ColourModeRow& m : ColourModes) {
+        modes.push_back(std::to_string(m.mode) + " " + m.name);
+        if (m.randomColours)
+            random.push_back(m.mode);
+    }
+    Replace(text, "@KIND_RANGE@", Range(FirstFractalKind, LastFractalKind));
+    Replace(text, "@KIND_LIST@", ListLines(kinds, ColumnOf(text, "@KIND_LIST@"), true));
+    Replace(text, "@MODE_RANGE@", Range(FirstColourMode, LastColourMode));
+    Replace(text, "@MODE_LIST@", ListLines(modes, ColumnOf(text, "@MODE_LIST@"), false));
+    Replace(text, "@RANDOM_MODES_AND@", Numbers(random, " and "));
+    Replace(text, "@RANDOM_MODES@", Numbers(random, ", "));
+    return text;
+}
+
+}  // namespace
+
+const std::string& RenderHelpText()
+{
+    static const std::string text = FilledHelp();
+    return text;
 }
 
 }  // namespace zorvix

@@ -9,7 +9,9 @@
 #include <functional>
 #include <limits>
 
+#include "colouring/colour_modes.h"
 #include "colouring/shuffles.h"
+#include "engine/formula_table.h"
 #include "engine/formulas.h"
 #include "engine/worker_pool.h"
 
@@ -139,12 +141,20 @@ struct Rule {
     std::function<bool(const std::string&, RenderOptions&)> apply;
 };
 
+std::string WholeNumberRange(int first, int last)
+{
+    return "a whole number from " + std::to_string(first) + " to " + std::to_string(last);
+}
+
 const std::vector<Rule>& ValueRules()
 {
+    static const std::string KindRange = WholeNumberRange(FirstFractalKind, LastFractalKind);
+    static const std::string ModeRange = WholeNumberRange(FirstColourMode, LastColourMode);
     using O = RenderOptions;
     using S = std::string;
     static const std::vector<Rule> rules = {
-        {"kind", "a whole number from 2 to 10", [](const S& v, O& o) { return Store(ParseWhole(v, 2, 10), o.kind); }},
+        {"kind", KindRange.c_str(),
+         [](const S& v, O& o) { return Store(ParseWhole(v, int{FirstFractalKind}, int{LastFractalKind}), o.kind); }},
         {"centre", "two numbers RE,IM such as -0.75,0",
          [](const S& v, O& o) { return Store(ParsePoint(v), o.centre); }},
         {"half-width", "a positive number such as 1.5",
@@ -154,7 +164,8 @@ const std::vector<Rule>& ValueRules()
         {"nmax", "a whole number from 100 to 100000",
          [](const S& v, O& o) { return Store(ParseWhole(v, 100, 100000), o.nmax); }},
         {"z0", "two numbers RE,IM such as 0.25,-0.1", [](const S& v, O& o) { return Store(ParsePoint(v), o.z0); }},
-        {"mode", "a whole number from 1 to 13", [](const S& v, O& o) { return Store(ParseWhole(v, 1, 13), o.mode); }},
+        {"mode", ModeRange.c_str(),
+         [](const S& v, O& o) { return Store(ParseWhole(v, int{FirstColourMode}, int{LastColourMode}), o.mode); }},
         {"rgb", "three switches R,G,B, each 0 or 1, such as 1,1,0",
          [](const S& v, O& o) { return Store(ParseBoxes(v), o.boxes); }},
         {"spread", "a whole number from 1 to 1000",
@@ -273,7 +284,7 @@ std::optional<std::string> CheckBand(const RenderOptions& o)
     if (o.band->second > o.height)
         return "--band " + std::to_string(o.band->first) + "/" + std::to_string(o.band->second)
                + " asks for more bands than the picture has rows (" + std::to_string(o.height) + ")";
-    if (IsRandomMode(o.mode) && !o.seed)
+    if (DrawsRandomColours(o.mode) && !o.seed)
         return "--band with colour mode " + std::to_string(o.mode)
                + " needs --seed, so that every band draws the same colours";
     return std::nullopt;
@@ -372,11 +383,6 @@ ColouringState RenderColouring(const ExplorationState& s, std::uint64_t seed)
     return c;
 }
 
-bool IsRandomMode(std::uint8_t mode) noexcept
-{
-    return mode == ModeRandom1 || mode == ModeRandom2 || mode == ModeRandom3 || mode == ModeSpecial3;
-}
-
 std::string PixelOptionsText(const RenderOptions& o)
 {
     const ExplorationState s = RenderState(o);
@@ -390,7 +396,7 @@ std::string PixelOptionsText(const RenderOptions& o)
         + exact(s.dP) + " half-height=" + exact(s.dPy) + " nmax=" + std::to_string(s.Nmax) + " z0=" + exact(s.Xo) + ","
         + exact(s.Yo) + " mode=" + std::to_string(s.ColorMode) + " rgb=" + (o.boxes.red ? "1," : "0,")
         + (o.boxes.green ? "1," : "0,") + (o.boxes.blue ? "1" : "0") + " spread=" + std::to_string(s.ColorSpread);
-    return line + " seed=" + (IsRandomMode(o.mode) && o.seed ? std::to_string(*o.seed) : std::string("none"));
+    return line + " seed=" + (DrawsRandomColours(o.mode) && o.seed ? std::to_string(*o.seed) : std::string("none"));
 }
 
 std::string VersionText()

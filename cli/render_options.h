@@ -65,10 +65,7 @@ struct RenderCommand {
 // colour modes, whose colours it draws.
 [[nodiscard]] std::string PixelOptionsText(const RenderOptions& options);
 
-// Modes 2, 3, 4 and 12 draw their colours from the seed.
-[[nodiscard]] bool IsRandomMode(std::uint8_t mode) noexcept;
-
-[[nodiscard]] const char* RenderHelpText() noexcept;
+[[nodiscard]] const std::string& RenderHelpText();
 [[nodiscard]] std::string VersionText();
 
 // How the program names itself at the start of a complaint.

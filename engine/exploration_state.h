@@ -25,7 +25,7 @@ inline constexpr Coord16 DefaultPickerCenterY = 400;
 //                                                                             (a picker press), SelectFractalKind
 //   Nmax            iteration limit, 100 ... 100000             iterations    ResetToDefaults, the Nmax slider
 //   EscapeLimit     squared escape radius, |z|^2 > it escapes   plane^2       ResetToDefaults
-//   FractalKind     formula, 2 ... 10 (the Fractal menu)        -             ResetToDefaults, SelectFractalKind
+//   FractalKind     formula, a kind of formula_table.h          -             ResetToDefaults, SelectFractalKind
 //   ColorMode       colour mode, 1 ... 13 (the Color menu)      -             ResetToDefaults, the Color menu
 //   ColorSpread     colour spread, 1 ... 1000; 340 until the    -             ResetToDefaults, the spread slider
 //                   spread slider first moves

@@ -105,27 +105,25 @@ KernelWork Iterate(const KernelInputs& in, Extended cre, Extended cim) noexcept
 template <std::uint8_t Kind>
 [[nodiscard]] Extended SquaredDerivative(Extended x, Extended y) noexcept
 {
-    if constexpr (Kind == 7) {
+    constexpr FormulaRow row = FormulaOf(Kind);
+    if constexpr (row.coefficients == std::array<std::int8_t, 7>{0, 0, 1, -1}) {
+        // z^2 - z^3: f'(z) = 2z - 3z^2
         const Extended re = 2 * x - 3 * (x * x - y * y);
         const Extended im = 2 * y - 6 * x * y;
         return re * re + im * im;
     } else {
+        // z^d: |f'(z)|^2 = d^2 |z|^(2d - 2)
+        static_assert(row.coefficients[row.degree] == 1, "a formula that tries proofs is z^d or z^2 - z^3");
         const Extended m = x * x + y * y;
-        Extended d = Kind * Kind;
-        for (int k = 1; k < Kind; ++k)
+        Extended d = row.degree * row.degree;
+        for (int k = 1; k < row.degree; ++k)
             d *= m;
         return d;
     }
 }
-
-// The kernel tries proofs for z^2 ... z^6 and z^2 - z^3. The discs of
-// z^2 - |z|^3 and z^3 - |z|^3 rarely close: the norm |f_z| + |f_zbar| of a
-// step that is not holomorphic exceeds how much it contracts, so its
-// products over a cycle stay above 1 where orbits still converge; on the
-// bench, attempts there cost more time than they saved.
 constexpr bool TriesProofs(std::uint8_t kind)
 {
-    return kind >= 2 && kind <= 7;
+    return IsFractalKind(kind) && FormulaOf(kind).kernelTriesProofs && HasDiscTrap(kind);
 }
 
 // What a watched run saw of the iterates after its first: the step to the

@@ -7,8 +7,9 @@
 // narrowed in between (and the build never contracts into fused operations).
 
 #include <cmath>
+#include <utility>
 
-#include "engine/types.h"
+#include "engine/formula_table.h"
 
 namespace zorvix {
 
@@ -93,22 +94,15 @@ struct Formula<10> {
     static Extended Im(Extended x, Extended y) noexcept { return 2.0L * x * y - std::cos(x) * std::sinh(y); }
 };
 
-// Calls fn.template operator()<Kind>() for a kind of 2...10; false for any other kind.
+// Calls fn.template operator()<Kind>() for a kind of the table; false for any other kind.
 template <typename Fn>
 bool WithKind(std::uint8_t kind, Fn&& fn)
 {
-    switch (kind) {
-    case 2: fn.template operator()<2>(); return true;
-    case 3: fn.template operator()<3>(); return true;
-    case 4: fn.template operator()<4>(); return true;
-    case 5: fn.template operator()<5>(); return true;
-    case 6: fn.template operator()<6>(); return true;
-    case 7: fn.template operator()<7>(); return true;
-    case 8: fn.template operator()<8>(); return true;
-    case 9: fn.template operator()<9>(); return true;
-    case 10: fn.template operator()<10>(); return true;
-    default: return false;
+    return [&]<std::size_t... I>(std::index_sequence<I...>)
+    {
+        return ((kind == Formulas[I].kind && (fn.template operator()<Formulas[I].kind>(), true)) || ...);
     }
+    (std::make_index_sequence<Formulas.size()>{});
 }
 
 }  // namespace zorvix

@@ -21,14 +21,7 @@ Extended MapIm(std::uint8_t kind, Extended x, Extended y) noexcept
 
 Extended DefaultCentre(std::uint8_t kind) noexcept
 {
-    switch (kind) {
-    case 2: return -0.75L;
-    case 7: return 0.375L;
-    case 8:
-    case 9: return 0.5L;
-    case 10: return -0.25L;
-    default: return 0;
-    }
+    return IsFractalKind(kind) ? FormulaOf(kind).defaultCentreRe : 0;
 }
 
 void SelectFractalKind(ExplorationState& s, std::uint8_t kind) noexcept

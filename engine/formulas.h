@@ -4,16 +4,14 @@
 // Fractal menu's kind commands.
 
 #include "engine/exploration_state.h"
+#include "engine/formula_table.h"
 
 namespace zorvix {
-
-inline constexpr std::uint8_t FirstFractalKind = 2;
-inline constexpr std::uint8_t LastFractalKind = 10;
 
 // Re f(x + iy) and Im f(x + iy) for the given kind. Products run left to right
 // with the constant first, sums left to right, nothing narrowed in between, so
 // the results are reproducible to the last bit. Only the selected expression
-// is evaluated. A kind outside 2...10 gives 0.
+// is evaluated. A kind without a row gives 0.
 [[nodiscard]] Extended MapRe(std::uint8_t kind, Extended x, Extended y) noexcept;
 [[nodiscard]] Extended MapIm(std::uint8_t kind, Extended x, Extended y) noexcept;
 

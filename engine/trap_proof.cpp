@@ -298,7 +298,7 @@ struct TwoSum {
     return Up(std::sqrt(dx * dx + dy * dy));
 }
 
-// The real step of z^2 ... z^6 on its real axis, where every term holding
+// The real step of z^d on its real axis, where every term holding
 // im is a signed zero and drops out of the value.
 template <std::uint8_t Kind>
 Extended RealStep(Extended x, Extended cre) noexcept
@@ -317,7 +317,7 @@ struct Range {
 template <std::uint8_t Kind>
 Range RealImage(Extended lo, Extended hi, Extended cre) noexcept
 {
-    if constexpr (Kind % 2 == 1)
+    if constexpr (FormulaOf(Kind).degree % 2 == 1)
         return {RealStep<Kind>(lo, cre), RealStep<Kind>(hi, cre)};
     const Extended nearest = lo <= 0 && hi >= 0 ? 0 : std::min(std::fabs(lo), std::fabs(hi));
     return {RealStep<Kind>(nearest, cre), RealStep<Kind>(std::max(std::fabs(lo), std::fabs(hi)), cre)};
@@ -460,7 +460,7 @@ template <std::uint8_t Kind>
 TrapResult Search(const TrapQuery& q, Extended cre, Extended cim, Extended limit) noexcept
 {
     TrapResult interval;
-    if constexpr (Kind <= 6) {
+    if constexpr (HasIntervalTrap(Kind)) {
         if (q.real) {
             interval = SearchInterval<Kind>(std::min(q.lowRe, q.re), std::max(q.highRe, q.re), cre, limit);
             if (interval.proven)
@@ -511,7 +511,7 @@ bool IntervalTraps(std::uint8_t kind, Extended lo, Extended hi, Extended cre, Ex
 {
     bool traps = false;
     WithKind(kind, [&]<std::uint8_t K>() {
-        if constexpr (K <= 6)
+        if constexpr (HasIntervalTrap(K))
             traps = RealTraps<K>(lo, hi, cre, limit);
     });
     return traps;

@@ -18,7 +18,7 @@
 
 #include <cstdint>
 
-#include "engine/types.h"
+#include "engine/formula_table.h"
 
 namespace zorvix {
 
@@ -32,10 +32,16 @@ struct Disc {
 // in exact real arithmetic; exact for centres that differ on one axis only.
 [[nodiscard]] bool DiscInside(const Disc& inner, const Disc& outer) noexcept;
 
-// Whether the formula has a disc trap (kinds 2 to 9).
+// Whether the formula has a disc trap.
 [[nodiscard]] constexpr bool HasDiscTrap(std::uint8_t kind) noexcept
 {
-    return kind >= 2 && kind <= 9;
+    return IsFractalKind(kind) && FormulaOf(kind).discTrap;
+}
+
+// Whether its real orbits have an interval trap.
+[[nodiscard]] constexpr bool HasIntervalTrap(std::uint8_t kind) noexcept
+{
+    return IsFractalKind(kind) && FormulaOf(kind).intervalTrap;
 }
 
 // The step of the disc's centre as the kernels evaluate it, with a radius that
@@ -49,7 +55,7 @@ struct Disc {
                              Extended limit) noexcept;
 
 // True only if the real orbit (cim and every iterate's imaginary part zero)
-// of every point of [lo, hi] never escapes, for kinds 2 to 6.
+// of every point of [lo, hi] never escapes, for a kind with an interval trap.
 [[nodiscard]] bool IntervalTraps(std::uint8_t kind, Extended lo, Extended hi, Extended cre, Extended limit) noexcept;
 
 // What the kernel knows of its orbit when it asks for a proof.

@@ -149,7 +149,7 @@ private:
     void CreateMenus();
     void CreateFractalAndColorMenus();
     QMenu* AddMenu(const char* name, const QString& caption);
-    QAction* AddItem(QMenu* menu, const char* name, const QString& caption, std::function<void()> handler);
+    QAction* AddItem(QMenu* menu, const QString& name, const QString& caption, std::function<void()> handler);
     void EnableMenus(bool enabled);
     [[nodiscard]] Scaling CheckedScaling() const;
     void WhitenGalleryAndReset();

@@ -174,10 +174,10 @@ void MainWindow::CreateScalingControls(QWidget* surface)
         button->setStyleSheet(QStringLiteral("QRadioButton { spacing: 2px; }"));
 }
 
-QAction* MainWindow::AddItem(QMenu* menu, const char* name, const QString& caption, std::function<void()> handler)
+QAction* MainWindow::AddItem(QMenu* menu, const QString& name, const QString& caption, std::function<void()> handler)
 {
     QAction* action = menu->addAction(caption);
-    action->setObjectName(QString::fromLatin1(name));
+    action->setObjectName(name);
     connect(action, &QAction::triggered, this, std::move(handler));
     return action;
 }
@@ -193,36 +193,40 @@ void MainWindow::CreateMenus()
 {
     menuBar()->setObjectName(QStringLiteral("mainMenu"));
     fileMenu = AddMenu("fileMenu", QStringLiteral("&File"));
-    saveAction = AddItem(fileMenu, "saveAction", QStringLiteral("Save"), [this] { Save(); });
+    saveAction = AddItem(fileMenu, QStringLiteral("saveAction"), QStringLiteral("Save"), [this] { Save(); });
     saveAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    saveAsAction = AddItem(fileMenu, "saveAsAction", QStringLiteral("Save As..."), [this] { SaveAs(); });
+    saveAsAction =
+        AddItem(fileMenu, QStringLiteral("saveAsAction"), QStringLiteral("Save As..."), [this] { SaveAs(); });
     exitSeparator = fileMenu->addSeparator();  // bound to Exit, but a separator cannot be chosen
     exitSeparator->setObjectName(QStringLiteral("exitSeparator"));
     connect(exitSeparator, &QAction::triggered, this, [this] { Exit(); });
-    exitAction = AddItem(fileMenu, "exitAction", QStringLiteral("Exit"), [this] { Exit(); });
+    exitAction = AddItem(fileMenu, QStringLiteral("exitAction"), QStringLiteral("Exit"), [this] { Exit(); });
 
     editMenu = AddMenu("editMenu", QStringLiteral("Edit"));
-    cutAction = AddItem(editMenu, "cutAction", QStringLiteral("Cut"), [this] { CutGallery(); });
-    copyAction = AddItem(editMenu, "copyAction", QStringLiteral("Copy"), [this] { CopyGallery(); });
+    cutAction = AddItem(editMenu, QStringLiteral("cutAction"), QStringLiteral("Cut"), [this] { CutGallery(); });
+    copyAction = AddItem(editMenu, QStringLiteral("copyAction"), QStringLiteral("Copy"), [this] { CopyGallery(); });
 
     CreateFractalAndColorMenus();
 
     helpMenu = AddMenu("helpMenu", QStringLiteral("Help"));
-    commentsAction = AddItem(helpMenu, "commentsAction", QStringLiteral("Comments"), [this] { ShowComments(); });
-    aboutAction = AddItem(helpMenu, "aboutAction", QStringLiteral("About..."), [this] { ShowAbout(); });
+    commentsAction =
+        AddItem(helpMenu, QStringLiteral("commentsAction"), QStringLiteral("Comments"), [this] { ShowComments(); });
+    aboutAction = AddItem(helpMenu, QStringLiteral("aboutAction"), QStringLiteral("About..."), [this] { ShowAbout(); });
 }
 
 void MainWindow::CreateFractalAndColorMenus()
 {
     fractalMenu = AddMenu("fractalMenu", QStringLiteral("Fractal"));
-    for (const FractalMenuItem& f : FractalMenuItems) {
-        AddItem(fractalMenu, f.name, QString::fromLatin1(f.caption), [this, kind = f.kind] { SelectFractal(kind); });
-        if (f.separatorAfter)
+    for (const FormulaRow& f : Formulas) {
+        AddItem(fractalMenu, FractalActionName(f.kind), QString::fromLatin1(f.menuCaption),
+                [this, kind = f.kind] { SelectFractal(kind); });
+        if (SeparatorAfter(f))
             fractalMenu->addSeparator()->setObjectName(QStringLiteral("fractalSeparator"));
     }
     colorMenu = AddMenu("colorMenu", QStringLiteral("Color"));
-    for (const ColorMenuItem& c : ColorMenuItems)
-        AddItem(colorMenu, c.name, QString::fromLatin1(c.caption), [this, mode = c.mode] { SelectColorMode(mode); });
+    for (const ColourModeRow& c : ColourModes)
+        AddItem(colorMenu, ColourActionName(c.mode), QString::fromLatin1(c.name),
+                [this, mode = c.mode] { SelectColorMode(mode); });
 }
 
 }  // namespace zorvix

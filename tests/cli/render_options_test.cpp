@@ -10,6 +10,7 @@
 
 #include "cli/render_command.h"
 #include "cli/render_options.h"
+#include "colouring/colour_modes.h"
 #include "engine/fast_escape.h"
 #include "engine/formulas.h"
 #include "engine/worker_pool.h"
@@ -54,6 +55,31 @@ TEST(RenderOptions, EachKindStartsFromItsOwnCentre)
         EXPECT_TRUE(SameBits(s.Pxc, DefaultCentre(kind))) << int(kind);
         EXPECT_TRUE(SameBits(s.Pyc, 0.0L)) << int(kind);
     }
+}
+
+// Every row of the two tables is an option value and a line of the help,
+// the first and the last included; the values beyond them are refused.
+TEST(RenderOptions, FormulaAndColourTablesGiveTheRangesAndTheHelp)
+{
+    const std::string help = RenderHelpText();
+    std::string randomModes;
+    for (const FormulaRow& f : Formulas) {
+        EXPECT_EQ(Parse({"--kind", std::to_string(f.kind).c_str(), "v.png"}).options.kind, f.kind);
+        EXPECT_NE(help.find(std::to_string(f.kind) + " " + f.name), std::string::npos) << f.name;
+    }
+    for (const ColourModeRow& m : ColourModes) {
+        EXPECT_EQ(Parse({"--mode", std::to_string(m.mode).c_str(), "v.png"}).options.mode, m.mode);
+        EXPECT_NE(help.find(std::to_string(m.mode) + " " + m.name), std::string::npos) << m.name;
+        const RenderCommand band = Parse({"--mode", std::to_string(m.mode).c_str(), "--band", "0/2", "p.part"});
+        EXPECT_EQ(band.action == RenderCommand::Action::BadInput, m.randomColours) << "needs --seed: " << m.name;
+        if (m.randomColours)
+            randomModes += (randomModes.empty() ? "" : ", ") + std::to_string(m.mode);
+    }
+    EXPECT_NE(help.find("A random colour mode (" + randomModes + ")"), std::string::npos);
+    for (const char* kind : {"1", "11"})
+        EXPECT_EQ(Parse({"--kind", kind, "v.png"}).action, RenderCommand::Action::BadInput) << kind;
+    for (const char* mode : {"0", "14"})
+        EXPECT_EQ(Parse({"--mode", mode, "v.png"}).action, RenderCommand::Action::BadInput) << mode;
 }
 
 struct Exact {

@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
         ViewChange{"ZoomAtTheDefaultLimit", 16, [](OnScreen& t, MainWindow&) { t.ClickViewAt(250, 100); }},
         ViewChange{"ZoomWithEventsBetweenPixels", 17, [](OnScreen& t, MainWindow&) { t.ClickViewAt(250, 100); }},
         ViewChange{"ColourModeWithEventsBetweenPixels", 17,
-                   [](OnScreen&, MainWindow& f) { f.findChild<QAction*>(QStringLiteral("Special1"))->trigger(); }},
+                   [](OnScreen&, MainWindow& f) { f.findChild<QAction*>(QStringLiteral("mode10Action"))->trigger(); }},
         ViewChange{"StartWithEventsBetweenPixels", 18, [](OnScreen&, MainWindow& f) { f.startButton->click(); }}),
     [](const testing::TestParamInfo<ViewChange>& info) { return std::string(info.param.name); });
 
@@ -163,7 +163,7 @@ TEST_F(OnScreen, DuringARenderShowsTheColumnsDrawnBeforeARefresh)
         QTimer::singleShot(0, form.get(), probe);
     };
     QTimer::singleShot(0, form.get(), probe);
-    form->findChild<QAction*>(QStringLiteral("Special1"))->trigger();
+    form->findChild<QAction*>(QStringLiteral("mode10Action"))->trigger();
     ASSERT_FALSE(shown.isNull()) << "the probe never saw the render under way";
     ASSERT_GE(columns, 150);
     const QRect finished(0, 0, columns, 300);
@@ -206,7 +206,7 @@ TEST_F(OnScreen, ViewColoursReachTheScreenAsRedGreenBlue)
     const std::array<QColor, 5> cycle = {QColor(255, 255, 255), QColor(128, 128, 0), QColor(255, 255, 0),
                                          QColor(255, 0, 0), QColor(128, 128, 128)};
     Start();
-    form->findChild<QAction*>(QStringLiteral("Special1"))->trigger();
+    form->findChild<QAction*>(QStringLiteral("mode10Action"))->trigger();
     const QImage shown = Shown(form->view);
     ExplorationState s = form->State();
     ComputeMainWindow(s);

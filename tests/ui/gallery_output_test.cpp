@@ -38,7 +38,7 @@ TEST_F(Gallery, AFrameShowsTheViewAtHalfResolution)
     Start();
     StepTo(2);
     ExpectFrameShowsView(0, form->view->Surface());
-    form->findChild<QAction*>(QStringLiteral("R1"))->trigger();  // a random mode
+    form->findChild<QAction*>(QStringLiteral("mode2Action"))->trigger();  // a random mode
     StepTo(3);
     ExpectFrameShowsView(1, form->view->Surface());
 }

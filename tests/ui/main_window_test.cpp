@@ -140,14 +140,13 @@ TEST_F(Window, PickerPresses)
 TEST_F(Window, MenusRenderTheChosenKindAndMode)
 {
     Start();
-    form->findChild<QAction*>(QStringLiteral("Z2SinZ1"))->trigger();
+    form->findChild<QAction*>(QStringLiteral("kind10Action"))->trigger();
     EXPECT_EQ(form->State().FractalKind, 10);
     EXPECT_EQ(form->State().Pxc, -0.25L);
-    form->findChild<QAction*>(QStringLiteral("Gray1"))->trigger();
+    form->findChild<QAction*>(QStringLiteral("mode9Action"))->trigger();
     EXPECT_EQ(form->State().ColorMode, 9);
     ExpectViewMatchesEngine();
-    EXPECT_EQ(form->findChild<QAction*>(QStringLiteral("N2MandelbrotSet1"))->text(),
-              QStringLiteral("Z^2   Mandelbrot Set"));
+    EXPECT_EQ(form->findChild<QAction*>(QStringLiteral("kind2Action"))->text(), QStringLiteral("Z^2   Mandelbrot Set"));
 }
 
 TEST_F(Window, SlidersChangeTheStateWithoutRendering)
