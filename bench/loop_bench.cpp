@@ -66,7 +66,7 @@ std::vector<std::pair<Extended, Extended>> EscapingPoints(std::uint8_t kind, std
     for (std::int32_t x = 0; x <= 400; x += 2)
         for (std::int32_t y = 300; y >= 0; y -= 2) {
             const PlanePoint c = PixelToPoint(static_cast<Coord16>(x), static_cast<Coord16>(y), MainViewMapping(s));
-            if (EscapeCount(s, c.re, c.im) < nmax)
+            if (EscapeCount(KernelInputsOf(s), c.re, c.im) < nmax)
                 points.emplace_back(c.re, c.im);
         }
     return points;

@@ -136,7 +136,7 @@ std::vector<std::int32_t> PlainGrid(const GridLayout& layout)
     counts.reserve(static_cast<std::size_t>(grid.Size()));
     for (std::int32_t c = 0; c < layout.columns; ++c)
         for (std::int32_t r = 0; r < layout.rows; ++r)
-            counts.push_back(EscapeCount(s, grid.Cre(c), grid.Cim(r)));
+            counts.push_back(EscapeCount(KernelInputsOf(s), grid.Cre(c), grid.Cim(r)));
     return counts;
 }
 

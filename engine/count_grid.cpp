@@ -13,6 +13,19 @@ GridLayout MainViewGrid(const ExplorationState& s) noexcept
 
 namespace {
 
+// The grid's key: a count is valid wherever these match bit for bit.
+bool SameInputs(const KernelInputs& a, const KernelInputs& b) noexcept
+{
+    return a.kind == b.kind && a.Nmax == b.Nmax && SameBits(a.Xo, b.Xo) && SameBits(a.Yo, b.Yo)
+           && SameBits(a.EscapeLimit, b.EscapeLimit);
+}
+
+bool SameMapping(const PixelMapping& a, const PixelMapping& b) noexcept
+{
+    return a.X0 == b.X0 && a.Y0 == b.Y0 && SameBits(a.SX, b.SX) && SameBits(a.SY, b.SY) && SameBits(a.Xmin, b.Xmin)
+           && SameBits(a.Ymin, b.Ymin);
+}
+
 // The plane coordinates of `count` pixels from `first` on, `step` apart.
 PlanePoints PointsAlong(Coord16 first, std::int32_t count, std::int32_t step, Extended scale, Extended min)
 {
@@ -53,6 +66,12 @@ CountGrid::CountGrid(const GridLayout& layout, PlanePoints cre, PlanePoints cim,
 bool CountGrid::Stopped() const noexcept
 {
     return Dropped() || StopAsked(m_stop);
+}
+
+bool CountGrid::Matches(const GridLayout& layout) const noexcept
+{
+    return m_layout.columns == layout.columns && m_layout.rows == layout.rows && m_layout.cycles == layout.cycles
+           && SameInputs(m_layout.inputs, layout.inputs) && SameMapping(m_layout.mapping, layout.mapping);
 }
 
 std::int32_t CountGrid::IndexFor(const KernelInputs& in, Coord16 x, Coord16 y, Extended cre,

@@ -56,6 +56,10 @@ public:
     }
     [[nodiscard]] Extended Cim(std::int32_t row) const noexcept { return (*m_cim)[static_cast<std::size_t>(row)]; }
 
+    // Whether the grid was laid out exactly as `layout`: the same inputs,
+    // mapping and size, reals compared bit for bit.
+    [[nodiscard]] bool Matches(const GridLayout& layout) const noexcept;
+
     // The index of pixel (x, y) if this grid holds its count for exactly these
     // inputs and this point; -1 otherwise.
     [[nodiscard]] std::int32_t IndexFor(const KernelInputs& in, Coord16 x, Coord16 y, Extended cre,

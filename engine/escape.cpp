@@ -21,17 +21,17 @@ PixelMapping MainViewMapping(const ExplorationState& s) noexcept
     return {s.ViewX0, s.ViewY0, s.StepX, s.StepY, s.Xmin, s.Ymin};
 }
 
-std::int32_t EscapeCount(const ExplorationState& s, Extended cre, Extended cim) noexcept
+std::int32_t EscapeCount(const KernelInputs& in, Extended cre, Extended cim) noexcept
 {
-    Extended re = s.Xo;
-    Extended im = s.Yo;
+    Extended re = in.Xo;
+    Extended im = in.Yo;
     std::int32_t i = 0;
-    while (i < s.Nmax) {
+    while (i < in.Nmax) {
         const Extended m = re * re + im * im;
-        if (!(s.EscapeLimit > m))
+        if (!(in.EscapeLimit > m))
             break;
-        const Extended nre = MapRe(s.FractalKind, re, im) + cre;
-        const Extended nim = MapIm(s.FractalKind, re, im) + cim;
+        const Extended nre = MapRe(in.kind, re, im) + cre;
+        const Extended nim = MapIm(in.kind, re, im) + cim;
         re = nre;
         im = nim;
         ++i;

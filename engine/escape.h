@@ -34,6 +34,6 @@ struct PixelMapping {
 // Steps of z -> f(z) + c from z0 = Xo + i*Yo before |z|^2 stops being below
 // EscapeLimit, at most Nmax. The count test comes first: a point that reaches
 // the limit on its Nmax-th step still counts Nmax. The magnitude test is strict.
-[[nodiscard]] std::int32_t EscapeCount(const ExplorationState& s, Extended cre, Extended cim) noexcept;
+[[nodiscard]] std::int32_t EscapeCount(const KernelInputs& in, Extended cre, Extended cim) noexcept;
 
 }  // namespace zorvix

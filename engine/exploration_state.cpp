@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/exploration_state.h"
 
+#include "engine/formula_table.h"
+
 namespace zorvix {
 
 Extended StepFor(Extended half, Coord16 from, Coord16 to) noexcept
@@ -25,23 +27,15 @@ void ComputeMainWindow(ExplorationState& s) noexcept
 void ResetToDefaults(ExplorationState& s) noexcept
 {
     s = ExplorationState{};
-    s.Xo = 0;
-    s.Yo = 0;
     s.PickerCenterX = DefaultPickerCenterX;
     s.PickerCenterY = DefaultPickerCenterY;
     s.ViewX0 = 0;
     s.ViewX1 = 400;
     s.ViewY0 = 300;
     s.ViewY1 = 0;
-    s.Pxc = -0.75L;
-    s.Pyc = 0;
-    s.dP = 1.5L;
-    s.dPy = 1.5L;
+    static_cast<View&>(s) = StartView(FirstFractalKind);
     ComputeMainWindow(s);
-    s.Nmax = 100;
     s.ColorSpread = 340;
-    s.EscapeLimit = 4.0L;
-    s.FractalKind = 2;
     s.FrameIndex = -1;
     s.Started = 0;
     s.ColorMode = 1;

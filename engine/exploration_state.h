@@ -4,7 +4,7 @@
 // Exactly one instance exists, owned by the main window and passed to every
 // function that reads or writes it.
 
-#include "engine/types.h"
+#include "engine/view.h"
 
 namespace zorvix {
 
@@ -17,6 +17,7 @@ inline constexpr Coord16 DefaultPickerCenterY = 400;
 // "Plane units" are the complex plane's; pixel positions are 16-bit and wrap.
 //
 //   name            what it is                                  unit          written by
+// The view's fields (View, view.h):
 //   Pxc, Pyc        centre of the main view                     plane         ResetToDefaults, RecentreOn (a
 //                                                                             zoom click), SelectFractalKind
 //   dP, dPy         half-width and half-height of the view;     plane         the same, and ApplyScaling
@@ -26,6 +27,7 @@ inline constexpr Coord16 DefaultPickerCenterY = 400;
 //   Nmax            iteration limit, 100 ... 100000             iterations    ResetToDefaults, the Nmax slider
 //   EscapeLimit     squared escape radius, |z|^2 > it escapes   plane^2       ResetToDefaults
 //   FractalKind     formula, a kind of formula_table.h          -             ResetToDefaults, SelectFractalKind
+// The window's own:
 //   ColorMode       colour mode, 1 ... 13 (the Color menu)      -             ResetToDefaults, the Color menu
 //   ColorSpread     colour spread, 1 ... 1000; 340 until the    -             ResetToDefaults, the spread slider
 //                   spread slider first moves
@@ -44,17 +46,7 @@ inline constexpr Coord16 DefaultPickerCenterY = 400;
 //   Started         Start has been pressed at least once        0 or 1        the main window
 //   FirstStartDone  the first Start's set-up has run            0 or 1        the main window
 //   RenderDone      0 while a main render is under way          0 or 1        RunMainRender, the main window
-struct ExplorationState {
-    Extended Pxc = 0;
-    Extended Pyc = 0;
-    Extended dP = 0;
-    Extended dPy = 0;
-    Extended Xo = 0;
-    Extended Yo = 0;
-
-    std::int32_t Nmax = 0;
-    Extended EscapeLimit = 0;
-    std::uint8_t FractalKind = 0;
+struct ExplorationState : View {
     std::uint8_t ColorMode = 0;
     std::int32_t ColorSpread = 0;
 
@@ -80,9 +72,9 @@ struct ExplorationState {
     Flag RenderDone = 0;
 };
 
-// The defaults the main window gives the state at creation, in this order:
-// z0, picker centre, view rectangle, centre and half-widths, derived window,
-// limits and kind, mode and RenderDone, and FirstStartDone last.
+// The defaults the main window gives the state at creation: the picker
+// centre, the view rectangle, the start view of the first formula with its
+// derived window, the spread, mode and flags.
 void ResetToDefaults(ExplorationState& s) noexcept;
 
 // Xmin and Ymin, the window's bottom-left corner, as both renders compute it.

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "engine/escape.h"
 #include "engine/formula_kinds.h"
@@ -233,25 +232,6 @@ KernelWork IterateWithProofs(const KernelInputs& in, Extended cre, Extended cim)
 
 }  // namespace
 
-KernelInputs KernelInputsOf(const ExplorationState& s) noexcept
-{
-    return {s.FractalKind, s.Xo, s.Yo, s.Nmax, s.EscapeLimit};
-}
-
-bool SameBits(Extended a, Extended b) noexcept
-{
-    // Sign, exponent and the 64-bit significand; the rest of the object is padding.
-    constexpr std::size_t bytes = 10;
-    static_assert(sizeof(Extended) >= bytes);
-    return std::memcmp(&a, &b, bytes) == 0;
-}
-
-bool SameInputs(const KernelInputs& a, const KernelInputs& b) noexcept
-{
-    return a.kind == b.kind && a.Nmax == b.Nmax && SameBits(a.Xo, b.Xo) && SameBits(a.Yo, b.Yo)
-           && SameBits(a.EscapeLimit, b.EscapeLimit);
-}
-
 KernelWork FastEscapeWork(const KernelInputs& in, Extended cre, Extended cim, CycleCheck cycles) noexcept
 {
     KernelWork work;
@@ -266,13 +246,7 @@ KernelWork FastEscapeWork(const KernelInputs& in, Extended cre, Extended cim, Cy
     if (known)
         return work;
     // No other kind occurs; the reference still gives its answer for one.
-    ExplorationState s;
-    s.FractalKind = in.kind;
-    s.Xo = in.Xo;
-    s.Yo = in.Yo;
-    s.Nmax = in.Nmax;
-    s.EscapeLimit = in.EscapeLimit;
-    const std::int32_t count = EscapeCount(s, cre, cim);
+    const std::int32_t count = EscapeCount(in, cre, cim);
     return {count, count, 0};
 }
 

@@ -10,24 +10,9 @@
 // tolerance, or on a proof (trap_proof.h) that the orbit as evaluated stays
 // in a region that cannot reach the escape test.
 
-#include "engine/exploration_state.h"
+#include "engine/view.h"
 
 namespace zorvix {
-
-// Everything a count depends on besides the point c.
-struct KernelInputs {
-    std::uint8_t kind = 2;
-    Extended Xo = 0;
-    Extended Yo = 0;
-    std::int32_t Nmax = 0;
-    Extended EscapeLimit = 4;
-};
-
-[[nodiscard]] KernelInputs KernelInputsOf(const ExplorationState& s) noexcept;
-
-// Equal to the last bit, signs of zero included.
-[[nodiscard]] bool SameBits(Extended a, Extended b) noexcept;
-[[nodiscard]] bool SameInputs(const KernelInputs& a, const KernelInputs& b) noexcept;
 
 // On stops on exact repeats and on proofs, Repeats on exact repeats alone.
 // Off iterates every step, as the reference does; it is there to measure the loop.

@@ -26,13 +26,14 @@ Extended DefaultCentre(std::uint8_t kind) noexcept
 
 void SelectFractalKind(ExplorationState& s, std::uint8_t kind) noexcept
 {
-    s.FractalKind = kind;
-    s.Pxc = DefaultCentre(kind);
-    s.Pyc = 0;
-    s.dP = 1.5L;
-    s.dPy = 1.5L;
-    s.Xo = 0;
-    s.Yo = 0;
+    const View start = StartView(kind);
+    s.FractalKind = start.FractalKind;
+    s.Pxc = start.Pxc;
+    s.Pyc = start.Pyc;
+    s.dP = start.dP;
+    s.dPy = start.dPy;
+    s.Xo = start.Xo;
+    s.Yo = start.Yo;
 }
 
 }  // namespace zorvix

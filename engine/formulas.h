@@ -19,7 +19,7 @@ namespace zorvix {
 [[nodiscard]] Extended DefaultCentre(std::uint8_t kind) noexcept;
 
 // A Fractal menu command without its render: selects the kind and returns to
-// its default view with z0 = 0. Nothing else changes.
+// its start view's centre, half sizes and z0 = 0. Nothing else changes.
 void SelectFractalKind(ExplorationState& s, std::uint8_t kind) noexcept;
 
 }  // namespace zorvix

@@ -3,6 +3,7 @@
 // Plain value types shared by the engine, the colouring and the renders.
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace zorvix {
@@ -11,6 +12,15 @@ namespace zorvix {
 using Extended = long double;
 static_assert(std::numeric_limits<Extended>::digits == 64,
               "the counts are defined by 80-bit extended arithmetic (64-bit significand)");
+
+// Equal to the last bit, signs of zero included.
+[[nodiscard]] inline bool SameBits(Extended a, Extended b) noexcept
+{
+    // Sign, exponent and the 64-bit significand; the rest of the object is padding.
+    constexpr std::size_t bytes = 10;
+    static_assert(sizeof(Extended) >= bytes);
+    return std::memcmp(&a, &b, bytes) == 0;
+}
 
 using Flag = std::uint8_t;      // holds 0 or 1
 using Coord16 = std::uint16_t;  // pixel coordinate; arithmetic on it wraps modulo 65536

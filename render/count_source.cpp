@@ -7,21 +7,6 @@ namespace {
 constexpr std::int32_t FrameColumns = 201;
 constexpr std::int32_t FrameRows = 151;
 
-bool SameMapping(const PixelMapping& a, const PixelMapping& b) noexcept
-{
-    return a.X0 == b.X0 && a.Y0 == b.Y0 && SameBits(a.SX, b.SX) && SameBits(a.SY, b.SY) && SameBits(a.Xmin, b.Xmin)
-           && SameBits(a.Ymin, b.Ymin);
-}
-
-// Whether the grid was made from a state equal to this one in everything a
-// count or its place in the grid depends on.
-bool StillMatches(const CountGrid& grid, const GridLayout& now) noexcept
-{
-    const GridLayout& then = grid.Layout();
-    return then.columns == now.columns && then.rows == now.rows && SameInputs(then.inputs, now.inputs)
-           && SameMapping(then.mapping, now.mapping);
-}
-
 }  // namespace
 
 GridLayout FrameGrid(const ExplorationState& s) noexcept
@@ -45,8 +30,8 @@ std::int32_t CountSource::MainViewCount(std::shared_ptr<CountGrid>& grid, const 
                                         Extended cim)
 {
     if (m_path == CountPath::Plain)
-        return EscapeCount(s, cre, cim);
-    if (!grid || !StillMatches(*grid, MainViewGrid(s))) {
+        return EscapeCount(KernelInputsOf(s), cre, cim);
+    if (!grid || !grid->Matches(MainViewGrid(s))) {
         grid = NewMainGrid(s);
         m_lastMain = grid;
     }
@@ -84,7 +69,7 @@ std::shared_ptr<CountGrid> CountSource::FrameCounts(const ExplorationState& s)
     if (m_path == CountPath::Plain) {
         auto grid = std::make_shared<CountGrid>(layout);
         for (std::int32_t i = 0; i < grid->Size(); ++i)
-            grid->Put(i, EscapeCount(s, grid->Cre(i / FrameRows), grid->Cim(i % FrameRows)));
+            grid->Put(i, EscapeCount(layout.inputs, grid->Cre(i / FrameRows), grid->Cim(i % FrameRows)));
         return grid;
     }
     auto grid = std::make_shared<CountGrid>(layout);

@@ -203,7 +203,7 @@ TEST(RenderCommand, CountsFileHoldsEveryCountInPictureOrder)
     const QImage picture(dir.filePath(QStringLiteral("p.ppm")));
     for (int y = 0; y < 45; ++y)
         for (int x = 0; x < 123; ++x) {
-            const std::int32_t count = EscapeCount(s, view.Cre(x), view.Cim(y));
+            const std::int32_t count = EscapeCount(KernelInputsOf(s), view.Cre(x), view.Cim(y));
             ASSERT_EQ(qFromLittleEndian<std::int32_t>(bytes.constData() + 4 * (y * 123 + x)), count) << x << "," << y;
             ASSERT_EQ(picture.pixel(x, y), ToQRgb(PixelColor(s, c, parsed.options.boxes, count))) << x << "," << y;
         }

@@ -36,7 +36,7 @@ TEST_P(Escape, CountsTheSteps)
     s.Xo = c.xo;
     s.Yo = c.yo;
     s.Nmax = c.nmax;
-    EXPECT_EQ(EscapeCount(s, c.cre, c.cim), c.count) << c.name;
+    EXPECT_EQ(EscapeCount(KernelInputsOf(s), c.cre, c.cim), c.count) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -58,7 +58,7 @@ TEST(Escape, EveryKindKeepsTheOriginBounded)
     ExplorationState s = Defaults();
     for (std::uint8_t kind = FirstFractalKind; kind <= LastFractalKind; ++kind) {
         s.FractalKind = kind;
-        EXPECT_EQ(EscapeCount(s, 0, 0), s.Nmax) << int{kind};
+        EXPECT_EQ(EscapeCount(KernelInputsOf(s), 0, 0), s.Nmax) << int{kind};
     }
 }
 
@@ -69,7 +69,7 @@ TEST(Escape, CountsAreThoseOfExtendedArithmetic)
     ExplorationState s = Defaults();
     s.Nmax = 1000;
     const PlanePoint c = PixelToPoint(141, 167, MainViewMapping(s));
-    EXPECT_EQ(EscapeCount(s, c.re, c.im), 848);
+    EXPECT_EQ(EscapeCount(KernelInputsOf(s), c.re, c.im), 848);
 }
 
 TEST(PixelMapping, CornersAndCentreOfTheMainView)

@@ -26,11 +26,10 @@ ExplorationState StateWith(const KernelInputs& in)
 // The reference counts of a grid, in its index order.
 std::vector<std::int32_t> PlainCounts(const CountGrid& grid)
 {
-    const ExplorationState s = StateWith(grid.Layout().inputs);
     std::vector<std::int32_t> counts;
     for (std::int32_t c = 0; c < grid.Layout().columns; ++c)
         for (std::int32_t r = 0; r < grid.Layout().rows; ++r)
-            counts.push_back(EscapeCount(s, grid.Cre(c), grid.Cim(r)));
+            counts.push_back(EscapeCount(grid.Layout().inputs, grid.Cre(c), grid.Cim(r)));
     return counts;
 }
 
@@ -92,7 +91,7 @@ TEST_P(FastPoint, CountsAsTheReferenceWithAndWithoutCycles)
 {
     const PointCase& c = GetParam();
     const KernelInputs in{c.kind, c.xo, c.yo, c.nmax, 4.0L};
-    const std::int32_t plain = EscapeCount(StateWith(in), c.cre, c.cim);
+    const std::int32_t plain = EscapeCount(in, c.cre, c.cim);
     EXPECT_GE(plain, c.lingers);
     EXPECT_EQ(FastEscapeCount(in, c.cre, c.cim, CycleCheck::On), plain);
     EXPECT_EQ(FastEscapeCount(in, c.cre, c.cim, CycleCheck::Repeats), plain);
@@ -323,9 +322,8 @@ TEST(WorkerPool, StopJoinsWorkersInTheMiddleOfATaskAndIgnoresLaterPosts)
     pool->Post(grid);
     EXPECT_FALSE(pool->IsCurrent(grid.get()));
     // Whatever the workers left is still there to take, each count exactly once.
-    const ExplorationState s = StateWith(in);
     for (std::int32_t i = 0; i < grid->Size(); i += 97)
-        EXPECT_EQ(grid->Take(i), EscapeCount(s, grid->Cre(i / 40), grid->Cim(i % 40))) << i;
+        EXPECT_EQ(grid->Take(i), EscapeCount(in, grid->Cre(i / 40), grid->Cim(i % 40))) << i;
 }
 
 }  // namespace

@@ -13,19 +13,19 @@
 namespace zorvix {
 namespace {
 
-struct View {
+struct ViewCase {
     std::string name;
     std::uint8_t kind;
     Extended Pxc, Pyc, dP, dPy;
     std::int32_t width, height;
 };
 
-void PrintTo(const View& v, std::ostream* out)
+void PrintTo(const ViewCase& v, std::ostream* out)
 {
     *out << v.name;
 }
 
-ExplorationState StateOf(const View& v)
+ExplorationState StateOf(const ViewCase& v)
 {
     ExplorationState s;
     ResetToDefaults(s);
@@ -48,14 +48,14 @@ PixelMapping WindowMapping(ExplorationState s, std::int32_t width, std::int32_t 
     return MainViewMapping(s);
 }
 
-class PicturePoints : public testing::TestWithParam<View> {};
+class PicturePoints : public testing::TestWithParam<ViewCase> {};
 
 // Wherever the window's 16-bit pixels reach, every cre and cim of a picture
 // is the window's mapping of the widened view, to the last bit: a count or
 // colour may only differ from the window's if these do.
 TEST_P(PicturePoints, AreTheWindowsMappingOfTheWidenedView)
 {
-    const View& v = GetParam();
+    const ViewCase& v = GetParam();
     const ExplorationState s = StateOf(v);
     const PictureView picture = PictureViewOf(s, v.width, v.height);
     const PixelMapping window = WindowMapping(s, v.width, v.height);
@@ -70,14 +70,14 @@ TEST_P(PicturePoints, AreTheWindowsMappingOfTheWidenedView)
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, PicturePoints,
-                         testing::Values(View{"default_400x300", 2, -0.75L, 0, 1.5L, 1.5L, 400, 300},
-                                         View{"one_pixel", 2, -0.75L, 0, 1.5L, 1.5L, 1, 1},
-                                         View{"a_row_lands_on_plus_zero", 3, 0, 0, 1, 1, 7, 4},
-                                         View{"centre_on_minus_zero", 2, 0, -0.0L, 0.5L, 0.5L, 5, 6},
-                                         View{"deep_and_narrow", 2, -0.743643887037158704752191506114774L,
-                                              0.131825904205311970493132056385139L, 1e-15L, 3e-16L, 333, 77},
-                                         View{"widest_in_16_bits", 10, -0.25L, 0, 1.5L, 1.5L, 65535, 3},
-                                         View{"tallest_in_16_bits", 5, 0, 0, 1.5L, 2.5L, 2, 65535}),
+                         testing::Values(ViewCase{"default_400x300", 2, -0.75L, 0, 1.5L, 1.5L, 400, 300},
+                                         ViewCase{"one_pixel", 2, -0.75L, 0, 1.5L, 1.5L, 1, 1},
+                                         ViewCase{"a_row_lands_on_plus_zero", 3, 0, 0, 1, 1, 7, 4},
+                                         ViewCase{"centre_on_minus_zero", 2, 0, -0.0L, 0.5L, 0.5L, 5, 6},
+                                         ViewCase{"deep_and_narrow", 2, -0.743643887037158704752191506114774L,
+                                                  0.131825904205311970493132056385139L, 1e-15L, 3e-16L, 333, 77},
+                                         ViewCase{"widest_in_16_bits", 10, -0.25L, 0, 1.5L, 1.5L, 65535, 3},
+                                         ViewCase{"tallest_in_16_bits", 5, 0, 0, 1.5L, 2.5L, 2, 65535}),
                          [](const auto& info) { return info.param.name; });
 
 // Beyond 16 bits the positions are 32-bit in the same expressions: the
@@ -109,7 +109,7 @@ TEST(PictureBands, RowsPerBand)
 
 struct Drawing {
     std::string name;
-    View view;
+    ViewCase view;
     Extended Xo, Yo;
     std::int32_t Nmax;
     std::uint8_t mode;
@@ -181,7 +181,7 @@ TEST_P(PictureRender, CountsAndColoursAreThePlainKernels)
     for (std::int32_t y = 0; y < view.height; ++y)
         for (std::int32_t x = 0; x < view.width; ++x) {
             const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(view.width) + x;
-            const std::int32_t count = EscapeCount(s, view.Cre(x), view.Cim(y));
+            const std::int32_t count = EscapeCount(KernelInputsOf(s), view.Cre(x), view.Cim(y));
             ASSERT_EQ(handed.counts[i], count) << x << "," << y;
             const Colour colour = PixelColor(s, c, {true, false, true}, count);
             ASSERT_EQ(handed.rgb[3 * i], colour & 0xFF) << x << "," << y;

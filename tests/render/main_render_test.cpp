@@ -124,7 +124,8 @@ TEST(MainRender, ColoursEveryPixelFromItsEscapeCount)
     ColouringState c = f.c;
     for (const Pixel& p : f.host.pixels) {
         const PlanePoint point = PixelToPoint(p.x, p.y, MainViewMapping(f.s));
-        ASSERT_EQ(p.c, PixelColor(f.s, c, {}, EscapeCount(f.s, point.re, point.im))) << p.x << "," << p.y;
+        ASSERT_EQ(p.c, PixelColor(f.s, c, {}, EscapeCount(KernelInputsOf(f.s), point.re, point.im)))
+            << p.x << "," << p.y;
     }
 }
 
@@ -205,7 +206,8 @@ TEST(MainRender, AfterALeftFrameTheRestOfTheRenderLandsOnTheViewFromColumn202)
         const Pixel& p = f.host.pixels[k];
         ASSERT_GE(p.x, 202);
         const PlanePoint point = PixelToPoint(p.x, p.y, MainViewMapping(f.s));
-        ASSERT_EQ(p.c, PixelColor(f.s, c, {}, EscapeCount(f.s, point.re, point.im))) << p.x << "," << p.y;
+        ASSERT_EQ(p.c, PixelColor(f.s, c, {}, EscapeCount(KernelInputsOf(f.s), point.re, point.im)))
+            << p.x << "," << p.y;
     }
     EXPECT_EQ(f.host.pixels.back().x, 399);
     EXPECT_EQ(f.host.pixels.back().y, 0);

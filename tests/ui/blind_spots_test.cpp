@@ -214,7 +214,7 @@ TEST_F(OnScreen, ViewColoursReachTheScreenAsRedGreenBlue)
     for (int x = 0; x < 400; ++x) {
         for (int y = 0; y < 300; ++y) {
             const PlanePoint p = PixelToPoint(static_cast<Coord16>(x), static_cast<Coord16>(y), MainViewMapping(s));
-            const std::int32_t count = EscapeCount(s, p.re, p.im);
+            const std::int32_t count = EscapeCount(KernelInputsOf(s), p.re, p.im);
             const QColor expected = count >= s.Nmax ? QColor(0, 0, 0) : cycle[static_cast<std::size_t>(count % 5)];
             seen[static_cast<std::size_t>(count % 5)] += count < s.Nmax;
             const QColor actual(shown.pixel(x, y));
