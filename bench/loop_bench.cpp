@@ -56,7 +56,7 @@ std::vector<std::pair<Extended, Extended>> EscapingPoints(std::uint8_t kind, std
 {
     ExplorationState s;
     ResetToDefaults(s);
-    SelectFractalKind(s, kind);
+    static_cast<View&>(s) = StartView(kind);
     s.Pxc = -0.743643887037L;
     s.Pyc = 0.131825904L;
     s.dP = s.dPy = 1e-5L;

@@ -137,13 +137,12 @@ int Encoding(std::int32_t side, int compression)
     o.width = side;
     o.height = side;
     o.seed = 1;
-    const ExplorationState s = RenderState(o);
     const PictureView view = RenderView(o);
     WorkerPool pool(WorkerPool::DefaultThreads());
     double encoding = 0;
     PngStream png(side, side, compression);
     const auto time = [&](bool encode) {
-        ColouringState c = RenderColouring(s, 1);
+        ColouringState c = RenderColouring(o.view.Nmax, 1);
         PictureHooks hooks;
         hooks.band = [&](const PictureBand& band) {
             if (!encode)
@@ -155,7 +154,7 @@ int Encoding(std::int32_t side, int compression)
             return ok;
         };
         const Clock::time_point start = Clock::now();
-        const PictureOutcome outcome = RenderPictureRows(view, s, c, o.boxes, &pool, 0, side, hooks);
+        const PictureOutcome outcome = RenderPictureRows(view, RenderColours(o), c, o.boxes, &pool, 0, side, hooks);
         return outcome == PictureOutcome::Done ? std::chrono::duration<double>(Clock::now() - start).count() : -1.0;
     };
     const double counting = time(false);

@@ -93,7 +93,7 @@ ExplorationState StateFor(const BenchCase& c)
 {
     ExplorationState s;
     ResetToDefaults(s);
-    SelectFractalKind(s, c.kind);
+    static_cast<View&>(s) = StartView(c.kind);
     s.Pxc = c.pxc;
     s.Pyc = c.pyc;
     s.dP = c.dp;
@@ -124,19 +124,12 @@ GridLayout LayoutFor(const BenchCase& c, CycleCheck cycles)
 // In the grid's index order: columns left to right, each from the bottom row up.
 std::vector<std::int32_t> PlainGrid(const GridLayout& layout)
 {
-    ExplorationState s;
-    ResetToDefaults(s);
-    s.FractalKind = layout.inputs.kind;
-    s.Xo = layout.inputs.Xo;
-    s.Yo = layout.inputs.Yo;
-    s.Nmax = layout.inputs.Nmax;
-    s.EscapeLimit = layout.inputs.EscapeLimit;
     const CountGrid grid(layout);
     std::vector<std::int32_t> counts;
     counts.reserve(static_cast<std::size_t>(grid.Size()));
     for (std::int32_t c = 0; c < layout.columns; ++c)
         for (std::int32_t r = 0; r < layout.rows; ++r)
-            counts.push_back(EscapeCount(KernelInputsOf(s), grid.Cre(c), grid.Cim(r)));
+            counts.push_back(EscapeCount(layout.inputs, grid.Cre(c), grid.Cim(r)));
     return counts;
 }
 

@@ -19,8 +19,6 @@
 namespace zorvix {
 namespace {
 
-static_assert(ExitInterrupted == StatusForSignal(SIGINT) && ExitTerminated == StatusForSignal(SIGTERM));
-
 std::string Clock(double seconds)
 {
     const long long s = std::llround(std::max(0.0, seconds));
@@ -77,9 +75,8 @@ unsigned WorkersFor(const RenderOptions& o) noexcept
 
 PictureOutcome Draw(const RenderOptions& o, BandRange range, Outputs& outputs, const StopFlag& stop)
 {
-    const ExplorationState s = RenderState(o);
-    ColouringState c = RenderColouring(s, o.seed.value_or(ClockSeed()));
-    const PictureView view = PictureViewOf(s, o.width, o.height);
+    ColouringState c = RenderColouring(o.view.Nmax, o.seed.value_or(ClockSeed()));
+    const PictureView view = RenderView(o);
     WorkerPool pool(WorkersFor(o));
     const bool terminal = isatty(STDERR_FILENO) == 1;
     ProgressBar bar(o.progress || (!o.quiet && terminal), terminal, range.rows);
@@ -88,7 +85,8 @@ PictureOutcome Draw(const RenderOptions& o, BandRange range, Outputs& outputs, c
     hooks.band = [&outputs](const PictureBand& band) { return outputs.Band(band); };
     hooks.progress = [&bar, range](std::int32_t rowsDone) { bar.Update(rowsDone - range.firstRow); };
     bar.Update(0);
-    const PictureOutcome outcome = RenderPictureRows(view, s, c, o.boxes, &pool, range.firstRow, range.rows, hooks);
+    const PictureOutcome outcome =
+        RenderPictureRows(view, RenderColours(o), c, o.boxes, &pool, range.firstRow, range.rows, hooks);
     bar.End();
     return outcome;
 }
@@ -155,19 +153,6 @@ std::string ProgressText(long long rowsDone, long long rows, double elapsedSecon
                   std::string(static_cast<std::size_t>(BarWidth - filled), '.').c_str(), rowsDone, rows,
                   Clock(elapsedSeconds).c_str(), left.c_str());
     return text;
-}
-
-int Complain(const std::string& text, int status)
-{
-    std::fprintf(stderr, "%s: %s\n", ProgramName, text.c_str());
-    return status;
-}
-
-int StoppedBy(const StopSignals& stopSignals)
-{
-    const int signal = stopSignals.Signal();
-    return Complain(signal == SIGTERM ? "terminated; nothing written" : "interrupted; nothing written",
-                    StatusForSignal(signal));
 }
 
 int RunRenderCommand(const std::vector<std::string>& arguments)

@@ -197,11 +197,34 @@ std::string FilledHelp()
     return text;
 }
 
+// The section under `heading`, with its heading, up to the next one.
+std::string Section(const std::string& help, const std::string& heading)
+{
+    const std::size_t start = help.find("\n" + heading + "\n");
+    if (start == std::string::npos)
+        return {};
+    std::size_t end = start + 1;
+    do
+        end = help.find('\n', end) + 1;
+    while (end != 0 && end < help.size() && (help[end] == ' ' || help[end] == '\n'));
+    return help.substr(start + 1, (end == 0 ? help.size() : end) - start - 1);
+}
+
 }  // namespace
 
 const std::string& RenderHelpText()
 {
     static const std::string text = FilledHelp();
+    return text;
+}
+
+const std::string& StitchHelpText()
+{
+    static const std::string text = "SYNOPSIS\n"
+                                    "    zorvix-render stitch [--counts FILE] [--compression N] OUTPUT PART...\n"
+                                    "    zorvix-render stitch --help\n\n"
+                                    + Section(RenderHelpText(), "ONE PICTURE ON MANY MACHINES")
+                                    + Section(RenderHelpText(), "EXIT STATUS");
     return text;
 }
 

@@ -8,12 +8,14 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <string_view>
 
 #include "colouring/colour_modes.h"
 #include "colouring/shuffles.h"
 #include "engine/formula_table.h"
 #include "engine/formulas.h"
 #include "engine/worker_pool.h"
+#include "picture/quote.h"
 
 #ifndef ZORVIX_VERSION
 #define ZORVIX_VERSION "4.0"
@@ -135,6 +137,15 @@ bool Store(const std::optional<T>& parsed, U& field)
     return true;
 }
 
+bool StorePoint(const std::optional<PlanePoint>& parsed, Extended& re, Extended& im)
+{
+    if (!parsed)
+        return false;
+    re = parsed->re;
+    im = parsed->im;
+    return true;
+}
+
 struct Rule {
     const char* name;
     const char* allowed;  // completes "--name must be ..."
@@ -154,16 +165,19 @@ const std::vector<Rule>& ValueRules()
     using S = std::string;
     static const std::vector<Rule> rules = {
         {"kind", KindRange.c_str(),
-         [](const S& v, O& o) { return Store(ParseWhole(v, int{FirstFractalKind}, int{LastFractalKind}), o.kind); }},
+         [](const S& v, O& o) {
+             return Store(ParseWhole(v, int{FirstFractalKind}, int{LastFractalKind}), o.view.FractalKind);
+         }},
         {"centre", "two numbers RE,IM such as -0.75,0",
-         [](const S& v, O& o) { return Store(ParsePoint(v), o.centre); }},
+         [](const S& v, O& o) { return StorePoint(ParsePoint(v), o.view.Pxc, o.view.Pyc); }},
         {"half-width", "a positive number such as 1.5",
-         [](const S& v, O& o) { return Store(ParseHalf(v), o.halfWidth); }},
+         [](const S& v, O& o) { return Store(ParseHalf(v), o.view.dP); }},
         {"half-height", "a positive number such as 1.5",
-         [](const S& v, O& o) { return Store(ParseHalf(v), o.halfHeight); }},
+         [](const S& v, O& o) { return Store(ParseHalf(v), o.view.dPy); }},
         {"nmax", "a whole number from 100 to 100000",
-         [](const S& v, O& o) { return Store(ParseWhole(v, 100, 100000), o.nmax); }},
-        {"z0", "two numbers RE,IM such as 0.25,-0.1", [](const S& v, O& o) { return Store(ParsePoint(v), o.z0); }},
+         [](const S& v, O& o) { return Store(ParseWhole(v, 100, 100000), o.view.Nmax); }},
+        {"z0", "two numbers RE,IM such as 0.25,-0.1",
+         [](const S& v, O& o) { return StorePoint(ParsePoint(v), o.view.Xo, o.view.Yo); }},
         {"mode", ModeRange.c_str(),
          [](const S& v, O& o) { return Store(ParseWhole(v, int{FirstColourMode}, int{LastColourMode}), o.mode); }},
         {"rgb", "three switches R,G,B, each 0 or 1, such as 1,1,0",
@@ -183,10 +197,21 @@ const std::vector<Rule>& ValueRules()
     return rules;
 }
 
-const Rule* FindRule(const std::string& name)
+// The options a command takes: the names of its value rules (all of them
+// when empty), and whether it has the render's switches besides -h, --help.
+struct Grammar {
+    std::vector<std::string_view> values;
+    bool renderSwitches = true;
+};
+
+const Grammar RenderGrammar{{}, true};
+const Grammar StitchGrammar{{"counts", "compression"}, false};
+
+const Rule* FindRule(const std::string& name, const Grammar& g)
 {
+    const bool taken = g.values.empty() || std::find(g.values.begin(), g.values.end(), name) != g.values.end();
     for (const Rule& rule : ValueRules())
-        if (name == rule.name)
+        if (taken && name == rule.name)
             return &rule;
     return nullptr;
 }
@@ -199,9 +224,10 @@ struct Words {
 };
 
 // A switch's name; false for an unknown one.
-bool SetSwitch(const std::string& name, Words& w)
+bool SetSwitch(const std::string& name, Words& w, const Grammar& g)
 {
     bool* flag = name == "h" || name == "help"    ? &w.help
+                 : !g.renderSwitches              ? nullptr
                  : name == "version"              ? &w.version
                  : name == "q" || name == "quiet" ? &w.quiet
                  : name == "progress"             ? &w.progress
@@ -212,36 +238,37 @@ bool SetSwitch(const std::string& name, Words& w)
 }
 
 // One --long option, its value taken from after '=' or from the next word.
-std::optional<std::string> ReadLong(const std::vector<std::string>& args, std::size_t& i, Words& w)
+std::optional<std::string> ReadLong(const std::vector<std::string>& args, std::size_t& i, Words& w, const Grammar& g)
 {
     const std::string word = args[i].substr(2);
     const std::size_t equals = word.find('=');
     const std::string name = word.substr(0, equals);
-    if (const Rule* rule = FindRule(name)) {
+    if (const Rule* rule = FindRule(name, g)) {
         if (equals != std::string::npos)
             w.values.emplace_back(rule, word.substr(equals + 1));
         else if (i + 1 < args.size())
             w.values.emplace_back(rule, args[++i]);
         else
-            return "Missing value after '--" + name + "'.";
+            return "Missing value after " + Quoted("--" + name) + ".";
         return std::nullopt;
     }
-    if (equals == std::string::npos && SetSwitch(name, w))
+    if (equals == std::string::npos && SetSwitch(name, w, g))
         return std::nullopt;
-    return equals == std::string::npos || !SetSwitch(name, w) ? "Unknown option '" + name + "'."
-                                                              : "Unexpected value after '--" + name + "'.";
+    return equals == std::string::npos || !SetSwitch(name, w, g)
+               ? "Unknown option " + Quoted(name) + "."
+               : "Unexpected value after " + Quoted("--" + name) + ".";
 }
 
 // -q, -h, or both as one word.
-std::optional<std::string> ReadShort(const std::string& word, Words& w)
+std::optional<std::string> ReadShort(const std::string& word, Words& w, const Grammar& g)
 {
     for (std::size_t k = 1; k < word.size(); ++k)
-        if (!SetSwitch(std::string(1, word[k]), w) || (word[k] != 'q' && word[k] != 'h'))
-            return "Unknown option '" + std::string(1, word[k]) + "'.";
+        if (!SetSwitch(std::string(1, word[k]), w, g) || (word[k] != 'q' && word[k] != 'h'))
+            return "Unknown option " + Quoted(std::string(1, word[k])) + ".";
     return std::nullopt;
 }
 
-std::optional<std::string> ReadWords(const std::vector<std::string>& args, Words& w)
+std::optional<std::string> ReadWords(const std::vector<std::string>& args, Words& w, const Grammar& g)
 {
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -252,9 +279,9 @@ std::optional<std::string> ReadWords(const std::vector<std::string>& args, Words
         else if (word == "--")
             optionsEnded = true;
         else if (word.starts_with("--"))
-            problem = ReadLong(args, i, w);
+            problem = ReadLong(args, i, w, g);
         else
-            problem = ReadShort(word, w);
+            problem = ReadShort(word, w, g);
         if (problem)
             return problem;
     }
@@ -290,6 +317,21 @@ std::optional<std::string> CheckBand(const RenderOptions& o)
     return std::nullopt;
 }
 
+// A picture's type from OUTPUT's suffix, and --counts another file.
+std::optional<std::string> CheckPictureOutput(RenderOptions& o)
+{
+    if (o.output == "-")
+        return std::nullopt;  // PNG on standard output
+    const auto type = PictureTypeFor(o.output);
+    if (!type)
+        return "OUTPUT must end in .png, .bmp or .ppm, or be - for PNG on standard output (got " + Quoted(o.output)
+               + ")";
+    o.type = *type;
+    if (!o.counts.empty() && SameFile(o.counts, o.output))
+        return "--counts must name another file than OUTPUT (got " + Quoted(o.counts) + ")";
+    return std::nullopt;
+}
+
 std::optional<std::string> CheckOutput(const std::vector<std::string>& positional, RenderOptions& o)
 {
     if (positional.size() != 1)
@@ -297,14 +339,10 @@ std::optional<std::string> CheckOutput(const std::vector<std::string>& positiona
     o.output = positional.front();
     if (o.band)
         return CheckBand(o);
+    if (auto problem = CheckPictureOutput(o))
+        return problem;
     if (o.output == "-")
-        return std::nullopt;  // PNG on standard output
-    const auto type = PictureTypeFor(o.output);
-    if (!type)
-        return "OUTPUT must end in .png, .bmp or .ppm, or be - for PNG on standard output (got '" + o.output + "')";
-    o.type = *type;
-    if (!o.counts.empty() && SameFile(o.counts, o.output))
-        return "--counts must name another file than OUTPUT (got '" + o.counts + "')";
+        return std::nullopt;
     if (o.type == PictureType::Bmp && !FitsBmp(o.width, o.height))
         return "a BMP file holds less than 4 GiB, too little for " + std::to_string(o.width) + "x"
                + std::to_string(o.height) + "; write .png or .ppm instead";
@@ -313,9 +351,20 @@ std::optional<std::string> CheckOutput(const std::vector<std::string>& positiona
 
 std::optional<std::string> ApplyValues(const Words& w, RenderOptions& o)
 {
-    for (const auto& [rule, value] : w.values)  // the last one given wins
+    bool centreGiven = false;
+    bool halfHeightGiven = false;
+    for (const auto& [rule, value] : w.values) {  // the last one given wins
         if (!rule->apply(value, o))
-            return "--" + std::string(rule->name) + " must be " + rule->allowed + " (got '" + value + "')";
+            return "--" + std::string(rule->name) + " must be " + rule->allowed + " (got " + Quoted(value) + ")";
+        centreGiven = centreGiven || std::string_view(rule->name) == "centre";
+        halfHeightGiven = halfHeightGiven || std::string_view(rule->name) == "half-height";
+    }
+    if (!centreGiven) {
+        o.view.Pxc = DefaultCentre(o.view.FractalKind);
+        o.view.Pyc = 0;
+    }
+    if (!halfHeightGiven)
+        o.view.dPy = o.view.dP;
     if (!WindowIsFinite(o))
         return std::string("--centre, --half-width and --half-height put the view beyond the range of numbers");
     return std::nullopt;
@@ -331,7 +380,7 @@ RenderCommand BadInput(const std::string& text)
 RenderCommand ParseRenderCommand(const std::vector<std::string>& arguments)
 {
     Words words;
-    if (auto problem = ReadWords(arguments, words))
+    if (auto problem = ReadWords(arguments, words, RenderGrammar))
         return BadInput(*problem + " See zorvix-render --help.");
     if (words.help)
         return {RenderCommand::Action::Help};
@@ -350,52 +399,61 @@ RenderCommand ParseRenderCommand(const std::vector<std::string>& arguments)
     return command;
 }
 
-ExplorationState RenderState(const RenderOptions& o) noexcept
+StitchCommand ParseStitchCommand(const std::vector<std::string>& arguments)
 {
-    ExplorationState s;
-    ResetToDefaults(s);
-    SelectFractalKind(s, o.kind);
-    s.Pxc = o.centre ? o.centre->re : DefaultCentre(o.kind);
-    s.Pyc = o.centre ? o.centre->im : 0;
-    s.dP = o.halfWidth;
-    s.dPy = o.halfHeight.value_or(o.halfWidth);
-    s.Xo = o.z0.re;
-    s.Yo = o.z0.im;
-    s.Nmax = o.nmax;
-    s.ColorMode = o.mode;
-    s.ColorSpread = o.spread;
-    ComputeMainWindow(s);
-    return s;
+    const auto bad = [](const std::string& text) {
+        return StitchCommand{StitchCommand::Action::BadInput, {}, {}, std::string(ProgramName) + ": stitch: " + text};
+    };
+    Words words;
+    if (auto problem = ReadWords(arguments, words, StitchGrammar))
+        return bad(*problem + " See zorvix-render stitch --help.");
+    if (words.help)
+        return {StitchCommand::Action::Help};
+    StitchCommand command{StitchCommand::Action::Stitch};
+    if (auto problem = ApplyValues(words, command.options))
+        return bad(*problem);
+    if (words.positional.size() < 2)
+        return bad("give OUTPUT and at least one PART; see zorvix-render stitch --help");
+    command.options.output = words.positional.front();
+    command.parts.assign(words.positional.begin() + 1, words.positional.end());
+    if (auto problem = CheckPictureOutput(command.options))
+        return bad(*problem);
+    return command;
 }
 
 PictureView RenderView(const RenderOptions& o) noexcept
 {
-    return PictureViewOf(RenderState(o), o.width, o.height);
+    return PictureViewOf(o.view, o.width, o.height);
 }
 
-ColouringState RenderColouring(const ExplorationState& s, std::uint64_t seed)
+ColourSettings RenderColours(const RenderOptions& o) noexcept
+{
+    return {o.mode, o.spread, o.view.Nmax};
+}
+
+ColouringState RenderColouring(std::int32_t nmax, std::uint64_t seed)
 {
     ColouringState c;
     FillColorTables(c);
     EngineRandom random(seed);
-    DrawShuffles(s, c, random);
+    DrawShuffles(nmax, c, random);
     DrawRandomFactors(c, random);
     return c;
 }
 
 std::string PixelOptionsText(const RenderOptions& o)
 {
-    const ExplorationState s = RenderState(o);
+    const View& s = o.view;
     const auto exact = [](Extended v) {
         char text[64];
         std::snprintf(text, sizeof text, "%La", v);
         return std::string(text);
     };
-    std::string line =
-        "kind=" + std::to_string(s.FractalKind) + " centre=" + exact(s.Pxc) + "," + exact(s.Pyc) + " half-width="
-        + exact(s.dP) + " half-height=" + exact(s.dPy) + " nmax=" + std::to_string(s.Nmax) + " z0=" + exact(s.Xo) + ","
-        + exact(s.Yo) + " mode=" + std::to_string(s.ColorMode) + " rgb=" + (o.boxes.red ? "1," : "0,")
-        + (o.boxes.green ? "1," : "0,") + (o.boxes.blue ? "1" : "0") + " spread=" + std::to_string(s.ColorSpread);
+    std::string line = "kind=" + std::to_string(s.FractalKind) + " centre=" + exact(s.Pxc) + "," + exact(s.Pyc)
+                       + " half-width=" + exact(s.dP) + " half-height=" + exact(s.dPy)
+                       + " nmax=" + std::to_string(s.Nmax) + " z0=" + exact(s.Xo) + "," + exact(s.Yo) + " mode="
+                       + std::to_string(o.mode) + " rgb=" + (o.boxes.red ? "1," : "0,") + (o.boxes.green ? "1," : "0,")
+                       + (o.boxes.blue ? "1" : "0") + " spread=" + std::to_string(o.spread);
     return line + " seed=" + (DrawsRandomColours(o.mode) && o.seed ? std::to_string(*o.seed) : std::string("none"));
 }
 

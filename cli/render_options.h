@@ -10,6 +10,8 @@
 #include "colouring/colouring_state.h"
 #include "colouring/pixel_color.h"
 #include "engine/escape.h"
+#include "engine/formula_table.h"
+#include "engine/view.h"
 #include "picture/picture_view.h"
 #include "picture/picture_writers.h"
 
@@ -17,12 +19,9 @@ namespace zorvix {
 
 // Unset values are those the window has right after Start.
 struct RenderOptions {
-    std::uint8_t kind = 2;
-    std::optional<PlanePoint> centre;  // the kind's default centre when unset
-    Extended halfWidth = 1.5L;
-    std::optional<Extended> halfHeight;  // the half-width when unset
-    std::int32_t nmax = 100;
-    PlanePoint z0{0, 0};
+    // The formula, centre, half sizes, z0 and limit: the kind's start view,
+    // with the half-height the half-width unless it is given.
+    View view = StartView(FirstFractalKind);
     std::uint8_t mode = 1;
     PaletteSwitches boxes{};
     std::int32_t spread = 340;
@@ -51,14 +50,28 @@ struct RenderCommand {
 // The arguments after the program's name.
 [[nodiscard]] RenderCommand ParseRenderCommand(const std::vector<std::string>& arguments);
 
-// The exploration state the options describe, with the window's own view
-// rectangle; the picture's size is in RenderView.
-[[nodiscard]] ExplorationState RenderState(const RenderOptions& options) noexcept;
+// zorvix-render stitch: OUTPUT with its type, --counts and --compression
+// in `options`, read by the render's own rules; the parts in order given.
+struct StitchCommand {
+    enum class Action : std::uint8_t { Stitch, Help, BadInput };
+    Action action = Action::BadInput;
+    RenderOptions options{};
+    std::vector<std::string> parts{};
+    std::string error{};  // one line naming the option and what it allows
+};
+
+// The arguments after "stitch".
+[[nodiscard]] StitchCommand ParseStitchCommand(const std::vector<std::string>& arguments);
+
+// The picture the options describe: the view at the picture's size.
 [[nodiscard]] PictureView RenderView(const RenderOptions& options) noexcept;
 
+// The colour mode's settings, with the view's limit.
+[[nodiscard]] ColourSettings RenderColours(const RenderOptions& options) noexcept;
+
 // The colour tables, with the shuffles and factors drawn from `seed` exactly
-// as one main render draws them.
-[[nodiscard]] ColouringState RenderColouring(const ExplorationState& s, std::uint64_t seed);
+// as one main render with the limit `nmax` draws them.
+[[nodiscard]] ColouringState RenderColouring(std::int32_t nmax, std::uint64_t seed);
 
 // Every option that changes a pixel, reals exactly, as one line: parts of
 // one picture must all carry the same. The seed counts only in the random
@@ -66,6 +79,8 @@ struct RenderCommand {
 [[nodiscard]] std::string PixelOptionsText(const RenderOptions& options);
 
 [[nodiscard]] const std::string& RenderHelpText();
+// The stitch's own part of it: its synopsis, what it does, its exit statuses.
+[[nodiscard]] const std::string& StitchHelpText();
 [[nodiscard]] std::string VersionText();
 
 // How the program names itself at the start of a complaint.

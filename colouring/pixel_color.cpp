@@ -21,11 +21,10 @@ std::int64_t Round(Extended x) noexcept
     return std::llrint(x);
 }  // to nearest, ties to even
 
-Colour Colors(const ExplorationState& s, ColouringState& c, PaletteSwitches boxes, std::int32_t i) noexcept
+Colour Colors(const ColourSettings& s, ColouringState& c, PaletteSwitches boxes, std::int32_t i) noexcept
 {
-    const Extended t =
-        static_cast<Extended>(i) / static_cast<Extended>(s.Nmax) * static_cast<Extended>(s.ColorSpread + 20) + 235
-        - static_cast<Extended>(s.ColorSpread);
+    const Extended t = static_cast<Extended>(i) / static_cast<Extended>(s.nmax) * static_cast<Extended>(s.spread + 20)
+                       + 235 - static_cast<Extended>(s.spread);
     c.ColorIndex = static_cast<std::uint16_t>(Round(t));  // modulo 65536
     c.UseRed = boxes.red;
     c.UseGreen = boxes.green;
@@ -71,12 +70,17 @@ Colour Special3(const ColouringState& c, std::int32_t i) noexcept
 
 }  // namespace
 
-Colour PixelColor(const ExplorationState& s, ColouringState& c, PaletteSwitches boxes, std::int32_t i) noexcept
+ColourSettings ColourSettingsOf(const ExplorationState& s) noexcept
 {
-    const std::int32_t n = s.Nmax;
+    return {s.ColorMode, s.ColorSpread, s.Nmax};
+}
+
+Colour PixelColor(const ColourSettings& s, ColouringState& c, PaletteSwitches boxes, std::int32_t i) noexcept
+{
+    const std::int32_t n = s.nmax;
     if (i >= n)
         return colours::Black;
-    switch (s.ColorMode) {
+    switch (s.mode) {
     case ModeColors: return Colors(s, c, boxes, i);
     case ModeRandom1: return c.BasicColors[static_cast<std::size_t>(Cyclic(c.Shuffle15, i / c.Band15Width))];
     case ModeRandom2: return c.AltColors[static_cast<std::size_t>(Cyclic(c.Shuffle15, i / c.Band15Width))];
@@ -85,7 +89,7 @@ Colour PixelColor(const ExplorationState& s, ColouringState& c, PaletteSwitches 
     case ModeRB:
     case ModeGB:
     case ModeRGB:
-    case ModeGray: return RampMode(s.ColorMode, i, n);
+    case ModeGray: return RampMode(s.mode, i, n);
     case ModeSpecial1: return Special1(c, i);
     case ModeSpecial2: return Cyclic(c.BasicColors, i / (n / 28 + 1));
     case ModeSpecial3: return Special3(c, i);

@@ -30,10 +30,20 @@ struct PaletteSwitches {
     bool blue = false;
 };
 
-// The colour of count i (0 ... Nmax) in the current ColorMode; a count that
-// reached Nmax is black in every mode. Reads Nmax, ColorSpread and the shuffles,
-// band widths and factors of the last main render; writes the scratch values.
-[[nodiscard]] Colour PixelColor(const ExplorationState& s, ColouringState& c, PaletteSwitches boxes,
+// What a colour mode reads besides the count and the colour tables.
+struct ColourSettings {
+    std::uint8_t mode = ModeColors;  // ColorMode
+    std::int32_t spread = 340;       // ColorSpread, for Colors
+    std::int32_t nmax = 100;         // the limit the count was made with
+};
+
+// The window's settings as the state holds them now.
+[[nodiscard]] ColourSettings ColourSettingsOf(const ExplorationState& s) noexcept;
+
+// The colour of count i (0 ... nmax) in the settings' mode; a count that
+// reached nmax is black in every mode. Reads the shuffles, band widths and
+// factors of the last main render; writes the scratch values.
+[[nodiscard]] Colour PixelColor(const ColourSettings& s, ColouringState& c, PaletteSwitches boxes,
                                 std::int32_t i) noexcept;
 
 }  // namespace zorvix

@@ -28,11 +28,11 @@ void DrawPermutation(std::array<std::int32_t, N>& out, RandomSource& random)
 
 }  // namespace
 
-void DrawShuffles(const ExplorationState& s, ColouringState& c, RandomSource& random)
+void DrawShuffles(std::int32_t nmax, ColouringState& c, RandomSource& random)
 {
-    c.Band15Width = s.Nmax / 14;
+    c.Band15Width = nmax / 14;
     DrawPermutation(c.Shuffle15, random);
-    c.Band30Width = s.Nmax / 28;
+    c.Band30Width = nmax / 28;
     DrawPermutation(c.Shuffle30, random);
 }
 

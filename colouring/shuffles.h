@@ -9,7 +9,6 @@
 
 #include "colouring/colouring_state.h"
 #include "colouring/random_source.h"
-#include "engine/exploration_state.h"
 
 namespace zorvix {
 
@@ -19,8 +18,8 @@ inline constexpr int ShuffleDrawsPerRender =
     + (static_cast<int>(std::tuple_size_v<decltype(ColouringState::Shuffle30)>) - 1);
 inline constexpr int FactorDrawsPerRender = 3;  // red, green and blue
 
-// Band15Width, Shuffle15, Band30Width and Shuffle30 from the current Nmax.
-void DrawShuffles(const ExplorationState& s, ColouringState& c, RandomSource& random);
+// Band15Width, Shuffle15, Band30Width and Shuffle30 for the limit `nmax`.
+void DrawShuffles(std::int32_t nmax, ColouringState& c, RandomSource& random);
 
 // RandomRed, RandomGreen and RandomBlue, each stored with 40 significant bits.
 void DrawRandomFactors(ColouringState& c, RandomSource& random);

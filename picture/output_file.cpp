@@ -10,12 +10,14 @@
 #include <unistd.h>
 #include <utility>
 
+#include "picture/quote.h"
+
 namespace zorvix {
 namespace {
 
 std::string CannotWrite(const std::string& target, int error)
 {
-    return "cannot write '" + target + "': " + std::strerror(error);
+    return "cannot write " + Quoted(target) + ": " + std::strerror(error);
 }
 
 // ".NAME.XXXXXX" in the target's folder.
@@ -120,8 +122,8 @@ bool OutputFile::HasRoomFor(std::uint64_t bytes, std::string* error) const
     const std::uint64_t free = std::uint64_t{disk.f_bavail} * disk.f_frsize;
     if (free >= bytes)
         return true;
-    *error = "not enough free space for '" + m_target + "': it needs " + std::to_string(bytes) + " bytes, the disk has "
-             + std::to_string(free);
+    *error = "not enough free space for " + Quoted(m_target) + ": it needs " + std::to_string(bytes)
+             + " bytes, the disk has " + std::to_string(free);
     return false;
 }
 

@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "picture/part_file.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <sstream>
+#include <sys/stat.h>
 #include <vector>
 #include <zlib.h>
 
 #include "picture/little_endian.h"
+#include "picture/quote.h"
 
 namespace zorvix {
 namespace {
@@ -139,7 +142,7 @@ std::optional<std::pair<PartHeader, std::size_t>> ParsePartHeader(const std::str
     for (int fields = 0; std::getline(lines, line); ++fields) {
         const std::size_t space = line.find(' ');
         if (space == std::string::npos || fields >= 6 || !ReadField(line.substr(0, space), line.substr(space + 1), h)) {
-            *fault = "is damaged: its header line '" + line + "' is not what a part holds";
+            *fault = "is damaged: its header line " + Quoted(line) + " is not what a part holds";
             return std::nullopt;
         }
     }
@@ -153,6 +156,83 @@ std::optional<std::pair<PartHeader, std::size_t>> ParsePartHeader(const std::str
 std::unique_ptr<BandWriter> PartWriter(OutputFile& file, const PartHeader& header)
 {
     return std::make_unique<PartFileWriter>(file, header);
+}
+
+bool PartReader::Fault(std::string* fault, const std::string& what) const
+{
+    *fault = Quoted(m_name) + " " + what;
+    return false;
+}
+
+bool PartReader::Check(const std::string& program, std::string* fault)
+{
+    std::ifstream in(m_name, std::ios::binary);
+    if (!in) {
+        *fault = "cannot read " + Quoted(m_name);
+        return false;
+    }
+    std::string start(4096, '\0');
+    in.read(start.data(), static_cast<std::streamsize>(start.size()));
+    start.resize(static_cast<std::size_t>(in.gcount()));
+    std::string what;
+    const auto parsed = ParsePartHeader(start, &what);
+    if (!parsed)
+        return Fault(fault, what);
+    m_header = parsed->first;
+    m_headerBytes = parsed->second;
+    const PartHeader& h = m_header;
+    if (h.program != program)
+        return Fault(fault, "was made by " + Escaped(h.program) + "; this is " + program);
+    const BandRange range = BandOf(h.height, h.band, h.bands);
+    if (range.firstRow != h.range.firstRow || range.rows != h.range.rows)
+        return Fault(fault, "is damaged: its rows are not those of its band");
+    struct stat st {};
+    const auto bytes = stat(m_name.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+    if (bytes < h.FileBytes())
+        return Fault(fault,
+                     "is truncated: " + std::to_string(bytes) + " of " + std::to_string(h.FileBytes()) + " bytes");
+    if (bytes > h.FileBytes())
+        return Fault(fault, "is damaged: it holds more bytes than its header says");
+    return true;
+}
+
+void PartReader::OpenRows()
+{
+    if (m_in.is_open())
+        return;
+    m_in.open(m_name, std::ios::binary);
+    m_in.seekg(static_cast<std::streamoff>(m_headerBytes));
+    m_crc = crc32_z(0, nullptr, 0);
+}
+
+bool PartReader::ReadRows(std::int32_t rows, std::vector<std::uint8_t>& rgb, std::vector<std::int32_t>& counts,
+                          std::string* fault)
+{
+    OpenRows();
+    const PartHeader& h = m_header;
+    m_bytes.resize(h.RowBytes() * static_cast<std::size_t>(rows));
+    if (!m_in.read(reinterpret_cast<char*>(m_bytes.data()), static_cast<std::streamsize>(m_bytes.size())))
+        return Fault(fault, "is truncated");
+    m_crc = crc32_z(m_crc, m_bytes.data(), m_bytes.size());
+    const std::size_t w = static_cast<std::size_t>(h.width);
+    rgb.resize(3 * w * static_cast<std::size_t>(rows));
+    counts.resize(h.counts ? w * static_cast<std::size_t>(rows) : 0);
+    for (std::int32_t r = 0; r < rows; ++r) {
+        const std::uint8_t* row = m_bytes.data() + h.RowBytes() * static_cast<std::size_t>(r);
+        std::copy(row, row + 3 * w, rgb.begin() + static_cast<std::ptrdiff_t>(3 * w * static_cast<std::size_t>(r)));
+        for (std::size_t x = 0; h.counts && x < w; ++x)
+            counts[w * static_cast<std::size_t>(r) + x] = static_cast<std::int32_t>(GetLittle32(row + 3 * w + 4 * x));
+    }
+    return true;
+}
+
+bool PartReader::CheckEnd(std::string* fault)
+{
+    OpenRows();  // for a part of no rows
+    char trailer[PartTrailerBytes + 1] = {};
+    if (!m_in.read(trailer, PartTrailerBytes) || std::string(trailer) != PartTrailer(m_crc))
+        return Fault(fault, "is damaged: its rows do not match their checksum");
+    return true;
 }
 
 }  // namespace zorvix

@@ -25,8 +25,10 @@
 // tools read with the size given.
 
 #include <cstdint>
+#include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "picture/output_file.h"
 #include "picture/picture_writers.h"
@@ -69,5 +71,40 @@ inline constexpr std::size_t PartTrailerBytes = 13;  // "end XXXXXXXX\n"
 
 // Writes the part: its header, each band's rows as they come, the trailer.
 [[nodiscard]] std::unique_ptr<BandWriter> PartWriter(OutputFile& file, const PartHeader& header);
+
+// A part file read back. Check() reads and checks its header and size and
+// keeps no file open, so that any number of parts can be checked before one
+// is read; then its rows are read a slice at a time and checked against the
+// trailer's checksum. A fault is one line naming the file, quoted.
+class PartReader {
+public:
+    explicit PartReader(std::string name) : m_name(std::move(name)) {}
+
+    // The format, the program that made it (as --version prints it, against
+    // `program`), the band's rows and the file's size.
+    [[nodiscard]] bool Check(const std::string& program, std::string* fault);
+
+    [[nodiscard]] const std::string& Name() const noexcept { return m_name; }
+    [[nodiscard]] const PartHeader& Header() const noexcept { return m_header; }
+
+    // The next `rows` rows: 3 W bytes of colour each into `rgb`, and their
+    // counts into `counts` (empty for a part without counts).
+    [[nodiscard]] bool ReadRows(std::int32_t rows, std::vector<std::uint8_t>& rgb, std::vector<std::int32_t>& counts,
+                                std::string* fault);
+
+    // After the last row: whether the rows match the trailer's checksum.
+    [[nodiscard]] bool CheckEnd(std::string* fault);
+
+private:
+    bool Fault(std::string* fault, const std::string& what) const;
+    void OpenRows();
+
+    std::string m_name;
+    PartHeader m_header;
+    std::size_t m_headerBytes = 0;
+    std::ifstream m_in;
+    std::vector<std::uint8_t> m_bytes;
+    unsigned long m_crc = 0;
+};
 
 }  // namespace zorvix

@@ -12,7 +12,7 @@ namespace {
 
 struct PictureLoop {
     const PictureView& view;
-    const ExplorationState& s;
+    const ColourSettings& s;
     ColouringState& c;
     PaletteSwitches boxes;
     WorkerPool* pool;
@@ -97,7 +97,7 @@ struct PictureLoop {
 
 }  // namespace
 
-PictureOutcome RenderPictureRows(const PictureView& view, const ExplorationState& s, ColouringState& c,
+PictureOutcome RenderPictureRows(const PictureView& view, const ColourSettings& s, ColouringState& c,
                                  PaletteSwitches boxes, WorkerPool* pool, std::int32_t firstRow, std::int32_t rows,
                                  const PictureHooks& hooks)
 {

@@ -38,10 +38,10 @@ struct PictureHooks {
 enum class PictureOutcome : std::uint8_t { Done, Stopped, Refused };
 
 // Rows firstRow ... firstRow + rows - 1 of `view`'s picture, coloured as the
-// state `s` and the colouring `c` say (its shuffles and factors already
+// settings `s` and the colouring `c` say (its shuffles and factors already
 // drawn). `pool` may be null: the calling thread then counts alone. Refused
 // means the band hook returned false.
-[[nodiscard]] PictureOutcome RenderPictureRows(const PictureView& view, const ExplorationState& s, ColouringState& c,
+[[nodiscard]] PictureOutcome RenderPictureRows(const PictureView& view, const ColourSettings& s, ColouringState& c,
                                                PaletteSwitches boxes, WorkerPool* pool, std::int32_t firstRow,
                                                std::int32_t rows, const PictureHooks& hooks);
 

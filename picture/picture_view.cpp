@@ -5,7 +5,7 @@
 
 namespace zorvix {
 
-PictureView PictureViewOf(const ExplorationState& s, std::int32_t width, std::int32_t height) noexcept
+PictureView PictureViewOf(const View& s, std::int32_t width, std::int32_t height) noexcept
 {
     PictureView v;
     v.inputs = KernelInputsOf(s);

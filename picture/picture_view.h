@@ -12,8 +12,7 @@
 
 #include <cstdint>
 
-#include "engine/exploration_state.h"
-#include "engine/fast_escape.h"
+#include "engine/view.h"
 
 namespace zorvix {
 
@@ -35,8 +34,8 @@ struct PictureView {
     }
 };
 
-// The W x H picture of the view whose centre and half-sizes `s` holds.
-[[nodiscard]] PictureView PictureViewOf(const ExplorationState& s, std::int32_t width, std::int32_t height) noexcept;
+// The W x H picture of the view.
+[[nodiscard]] PictureView PictureViewOf(const View& s, std::int32_t width, std::int32_t height) noexcept;
 
 // Rows per band: about `bandPixels` pixels each, at least one row.
 [[nodiscard]] std::int32_t BandRows(std::int32_t width, std::int32_t height, std::int32_t bandPixels) noexcept;

@@ -21,7 +21,8 @@ QImage DefaultViewPicture(QSize size)
         const Extended cre = static_cast<Extended>(x) * stepX + s.Xmin;
         for (int y = 0; y < size.height(); ++y) {
             const Extended cim = top - static_cast<Extended>(y) * stepY;
-            const Colour colour = PixelColor(s, c, PaletteSwitches{}, EscapeCount(KernelInputsOf(s), cre, cim));
+            const Colour colour =
+                PixelColor(ColourSettingsOf(s), c, PaletteSwitches{}, EscapeCount(KernelInputsOf(s), cre, cim));
             SetPixelClipped(picture, static_cast<Coord16>(x), static_cast<Coord16>(y), colour);
         }
     }

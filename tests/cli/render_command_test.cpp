@@ -197,15 +197,16 @@ TEST(RenderCommand, CountsFileHoldsEveryCountInPictureOrder)
     for (const QString& word : options + Args({"p.ppm"}))
         words.push_back(word.toStdString());
     const RenderCommand parsed = ParseRenderCommand(words);
-    const ExplorationState s = RenderState(parsed.options);
     const PictureView view = RenderView(parsed.options);
-    ColouringState c = RenderColouring(s, 0);
+    ColouringState c = RenderColouring(parsed.options.view.Nmax, 0);
     const QImage picture(dir.filePath(QStringLiteral("p.ppm")));
     for (int y = 0; y < 45; ++y)
         for (int x = 0; x < 123; ++x) {
-            const std::int32_t count = EscapeCount(KernelInputsOf(s), view.Cre(x), view.Cim(y));
+            const std::int32_t count = EscapeCount(view.inputs, view.Cre(x), view.Cim(y));
             ASSERT_EQ(qFromLittleEndian<std::int32_t>(bytes.constData() + 4 * (y * 123 + x)), count) << x << "," << y;
-            ASSERT_EQ(picture.pixel(x, y), ToQRgb(PixelColor(s, c, parsed.options.boxes, count))) << x << "," << y;
+            ASSERT_EQ(picture.pixel(x, y),
+                      ToQRgb(PixelColor(RenderColours(parsed.options), c, parsed.options.boxes, count)))
+                << x << "," << y;
         }
 }
 

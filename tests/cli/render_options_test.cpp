@@ -29,16 +29,18 @@ TEST(RenderOptions, DefaultsAreTheWindowsAfterStart)
     ASSERT_EQ(command.action, RenderCommand::Action::Render);
     ExplorationState window;
     ResetToDefaults(window);
-    const ExplorationState s = RenderState(command.options);
+    const View& s = command.options.view;
+    const PictureView picture = RenderView(command.options);
     EXPECT_EQ(s.FractalKind, window.FractalKind);
     EXPECT_EQ(s.Nmax, window.Nmax);
-    EXPECT_EQ(s.ColorMode, window.ColorMode);
-    EXPECT_EQ(s.ColorSpread, window.ColorSpread);
+    EXPECT_EQ(command.options.mode, window.ColorMode);
+    EXPECT_EQ(command.options.spread, window.ColorSpread);
     for (const auto& [mine, theirs] :
          {std::pair{s.Pxc, window.Pxc}, std::pair{s.Pyc, window.Pyc}, std::pair{s.dP, window.dP},
           std::pair{s.dPy, window.dPy}, std::pair{s.Xo, window.Xo}, std::pair{s.Yo, window.Yo},
-          std::pair{s.EscapeLimit, window.EscapeLimit}, std::pair{s.Xmin, window.Xmin}, std::pair{s.Ymin, window.Ymin},
-          std::pair{s.StepX, window.StepX}, std::pair{s.StepY, window.StepY}})
+          std::pair{s.EscapeLimit, window.EscapeLimit}, std::pair{picture.xmin, window.Xmin},
+          std::pair{picture.ymin, window.Ymin}, std::pair{picture.stepX, window.StepX},
+          std::pair{picture.stepY, window.StepY}})
         EXPECT_TRUE(SameBits(mine, theirs)) << static_cast<double>(mine);
     const PaletteSwitches boxes = command.options.boxes;
     EXPECT_TRUE(boxes.red && boxes.green && !boxes.blue);  // as Start checks them
@@ -50,7 +52,7 @@ TEST(RenderOptions, EachKindStartsFromItsOwnCentre)
 {
     for (std::uint8_t kind = FirstFractalKind; kind <= LastFractalKind; ++kind) {
         const RenderCommand command = Parse({"--kind", std::to_string(kind).c_str(), "v.png"});
-        const ExplorationState s = RenderState(command.options);
+        const View& s = command.options.view;
         EXPECT_EQ(s.FractalKind, kind);
         EXPECT_TRUE(SameBits(s.Pxc, DefaultCentre(kind))) << int(kind);
         EXPECT_TRUE(SameBits(s.Pyc, 0.0L)) << int(kind);
@@ -64,7 +66,7 @@ TEST(RenderOptions, FormulaAndColourTablesGiveTheRangesAndTheHelp)
     const std::string help = RenderHelpText();
     std::string randomModes;
     for (const FormulaRow& f : Formulas) {
-        EXPECT_EQ(Parse({"--kind", std::to_string(f.kind).c_str(), "v.png"}).options.kind, f.kind);
+        EXPECT_EQ(Parse({"--kind", std::to_string(f.kind).c_str(), "v.png"}).options.view.FractalKind, f.kind);
         EXPECT_NE(help.find(std::to_string(f.kind) + " " + f.name), std::string::npos) << f.name;
     }
     for (const ColourModeRow& m : ColourModes) {
@@ -103,7 +105,7 @@ TEST(RenderOptions, RealsAreReadExactly)
     for (const Exact& c : cases) {
         const RenderCommand command = Parse({c.option, c.value, "v.png"});
         ASSERT_EQ(command.action, RenderCommand::Action::Render) << c.value;
-        const ExplorationState s = RenderState(command.options);
+        const View& s = command.options.view;
         const std::string option = c.option;
         const std::pair<Extended, Extended> read = option == "--centre"       ? std::pair{s.Pxc, s.Pyc}
                                                    : option == "--z0"         ? std::pair{s.Xo, s.Yo}
@@ -116,14 +118,15 @@ TEST(RenderOptions, RealsAreReadExactly)
 
 TEST(RenderOptions, HalfHeightFollowsTheHalfWidthUnlessGiven)
 {
-    EXPECT_TRUE(SameBits(RenderState(Parse({"--half-width", "0.25", "v.png"}).options).dPy, 0.25L));
-    EXPECT_TRUE(
-        SameBits(RenderState(Parse({"--half-width", "0.25", "--half-height", "2", "v.png"}).options).dPy, 2.0L));
+    EXPECT_TRUE(SameBits(Parse({"--half-width", "0.25", "v.png"}).options.view.dPy, 0.25L));
+    EXPECT_TRUE(SameBits(Parse({"--half-height", "2", "--half-width", "0.25", "v.png"}).options.view.dPy, 2.0L));
+    EXPECT_TRUE(SameBits(Parse({"--centre", "1,2", "--kind", "3", "v.png"}).options.view.Pxc, 1.0L))
+        << "a centre given stays whatever kind follows it";
 }
 
 TEST(RenderOptions, TheLastOfARepeatedOptionCounts)
 {
-    EXPECT_EQ(Parse({"--nmax", "5000", "--nmax", "200", "v.png"}).options.nmax, 200);
+    EXPECT_EQ(Parse({"--nmax", "5000", "--nmax", "200", "v.png"}).options.view.Nmax, 200);
 }
 
 TEST(RenderOptions, OutputsAndTheirTypes)

@@ -70,6 +70,22 @@ public:
 
 // In any order, the parts make the picture and the counts one render makes,
 // byte for byte, in every type; a band rendered again is the same part.
+// The stitch's part of the help, and nothing else.
+TEST(StitchHelp, PrintsTheStitchsPartOfTheHelp)
+{
+    QTemporaryDir dir;
+    const auto run = RunRender(Words({"stitch", "--help"}), dir.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.err.isEmpty()) << run.err.constData();
+    EXPECT_TRUE(
+        run.out.startsWith("SYNOPSIS\n    zorvix-render stitch [--counts FILE] [--compression N] OUTPUT PART..."))
+        << run.out.constData();
+    for (const char* part : {"ONE PICTURE ON MANY MACHINES", "head -7 shows what a part holds", "EXIT STATUS"})
+        EXPECT_TRUE(run.out.contains(part)) << part;
+    EXPECT_FALSE(run.out.contains("--nmax")) << "the render's options are not the stitch's";
+    EXPECT_EQ(RunRender(Words({"stitch", "-h"}), dir.path()).out, run.out);
+}
+
 TEST_F(Bands, StitchedAreOneRendersFilesByteForByte)
 {
     QStringList parts = RenderBands(5);
@@ -113,6 +129,14 @@ void Corrupt(const QString& path, qint64 at, QByteArray bytes)
     file.write(bytes);
 }
 
+// Overwrites the bytes after the first `marker` in the file.
+void CorruptAfter(const QString& path, const QByteArray& marker, QByteArray bytes)
+{
+    const qint64 at = Contents(path).indexOf(marker);
+    ASSERT_GE(at, 0) << marker.constData();
+    Corrupt(path, at + marker.size(), std::move(bytes));
+}
+
 QStringList Truncated(Bands& b, qint64 keep)
 {
     QStringList parts = b.RenderBands(3);
@@ -132,6 +156,10 @@ TEST_P(StitchRefused, OneLineStatusTwoAndNoFile)
     EXPECT_TRUE(run.err.startsWith("zorvix-render: stitch: ")) << run.err.constData();
     EXPECT_TRUE(run.err.contains(GetParam().says)) << run.err.constData();
     EXPECT_EQ(run.err.count('\n'), 1) << run.err.constData();
+    for (qsizetype i = 0; i + 1 < run.err.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(run.err[i]);
+        EXPECT_TRUE(byte >= 0x20 && byte != 0x7F) << "a byte a terminal acts on at " << i << ": " << int{byte};
+    }
     EXPECT_EQ(Entries(dir.path()), before);
 }
 
@@ -204,8 +232,36 @@ INSTANTIATE_TEST_SUITE_P(
                                return parts << QStringLiteral("picture.ppm");
                            },
                            "'picture.ppm' is not a part file"},
+                    BadSet{"terminal_controls_in_a_header_and_a_name",
+                           [](Bands& b) {
+                               QStringList parts = b.RenderBands(2);
+                               CorruptAfter(b.Path(parts[0]), "program Zorvix ", "\x1b\x07\x9b");  // for "4.0"
+                               return parts;
+                           },
+                           "was made by Zorvix \\033\\a\\233; this is Zorvix 4.0"},
+                    BadSet{"vertical_tab_in_a_header_line",
+                           [](Bands& b) {
+                               QStringList parts = b.RenderBands(2);
+                               CorruptAfter(b.Path(parts[1]), "\ncounts", "\v");
+                               return parts;
+                           },
+                           "its header line 'counts\\vyes' is not what a part holds"},
+                    BadSet{"terminal_controls_in_a_file_name",
+                           [](Bands& b) {
+                               QStringList parts = b.RenderBands(2);
+                               const QString hostile = QString::fromLatin1("\x1b[2J\x9b\xff.part");
+                               QFile::copy(b.Path(parts[1]), b.Path(hostile));
+                               return parts << hostile;
+                           },
+                           "'\\033[2J\\302\\233\xc3\xbf.part' is band 1 again"},
                     BadSet{"counts_on_standard_output", [](Bands& b) { return b.RenderBands(2); },
-                           "--counts must name a file other than OUTPUT", Words({"stitch", "--counts", "-", "s.png"})},
+                           "--counts must be a file name (got '-')", Words({"stitch", "--counts", "-", "s.png"})},
+                    BadSet{"counts_is_the_output_by_another_path", [](Bands& b) { return b.RenderBands(2); },
+                           "--counts must name another file than OUTPUT",
+                           Words({"stitch", "--counts", "./s.png", "s.png"})},
+                    BadSet{"an_option_of_the_render", [](Bands& b) { return b.RenderBands(2); },
+                           "Unknown option 'nmax'. See zorvix-render stitch --help.",
+                           Words({"stitch", "--nmax", "200", "s.png"})},
                     BadSet{"jpeg", [](Bands& b) { return b.RenderBands(2); }, "OUTPUT must end in .png, .bmp or .ppm",
                            Words({"stitch", "s.jpg"})},
                     BadSet{"no_part", [](Bands&) { return QStringList(); }, "give OUTPUT and at least one PART",

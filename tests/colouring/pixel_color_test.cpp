@@ -56,7 +56,7 @@ TEST_P(ModeColour, IsExact)
     const ColourCase& k = GetParam();
     Palette u = Make(k.mode, k.nmax);
     u.s.ColorSpread = k.spread;
-    EXPECT_EQ(PixelColor(u.s, u.c, k.boxes, k.count), k.colour) << k.name;
+    EXPECT_EQ(PixelColor(ColourSettingsOf(u.s), u.c, k.boxes, k.count), k.colour) << k.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -94,8 +94,8 @@ TEST(PixelColor, TheLimitIsBlackInEveryMode)
     for (std::uint8_t mode = ModeColors; mode <= ModeSpecial4; ++mode) {
         Palette u = Make(mode, 100);
         u.c.RandomRed = Real48(0.5L);
-        EXPECT_EQ(PixelColor(u.s, u.c, AllBoxes, 100), colours::Black) << int{mode};
-        EXPECT_NE(PixelColor(u.s, u.c, AllBoxes, 99), colours::Black) << int{mode};
+        EXPECT_EQ(PixelColor(ColourSettingsOf(u.s), u.c, AllBoxes, 100), colours::Black) << int{mode};
+        EXPECT_NE(PixelColor(ColourSettingsOf(u.s), u.c, AllBoxes, 99), colours::Black) << int{mode};
     }
 }
 
@@ -104,7 +104,7 @@ TEST(PixelColor, Special1CyclesThroughFiveColours)
     Palette u = Make(ModeSpecial1, 100);
     const Colour expected[] = {0xFFFFFF, 0x008080, 0x00FFFF, 0x0000FF, 0x808080, 0xFFFFFF};
     for (std::int32_t i = 0; i < 6; ++i)
-        EXPECT_EQ(PixelColor(u.s, u.c, RedGreen, i), expected[i]) << i;
+        EXPECT_EQ(PixelColor(ColourSettingsOf(u.s), u.c, RedGreen, i), expected[i]) << i;
 }
 
 TEST(PixelColor, Special3MultipliesTheFactorsBy255AndTheCount)
@@ -113,8 +113,8 @@ TEST(PixelColor, Special3MultipliesTheFactorsBy255AndTheCount)
     u.c.RandomRed = Real48(0.5L);     // 0.5 * 255 * 3 = 382.5: even 382, 126 mod 256
     u.c.RandomGreen = Real48(0.25L);  // 191.25: 191
     u.c.RandomBlue = Real48(0);
-    EXPECT_EQ(PixelColor(u.s, u.c, RedGreen, 3), ComposeColour(126, 191, 0));
-    EXPECT_EQ(PixelColor(u.s, u.c, RedGreen, 0), colours::Black);
+    EXPECT_EQ(PixelColor(ColourSettingsOf(u.s), u.c, RedGreen, 3), ComposeColour(126, 191, 0));
+    EXPECT_EQ(PixelColor(ColourSettingsOf(u.s), u.c, RedGreen, 0), colours::Black);
 }
 
 TEST(PixelColor, RandomModesGoThroughTheShuffles)
@@ -122,37 +122,42 @@ TEST(PixelColor, RandomModesGoThroughTheShuffles)
     Palette u = Make(ModeRandom1, 100);  // bands of 7
     const Colour first = u.c.BasicColors[static_cast<std::size_t>(u.c.Shuffle15[0])];
     for (std::int32_t i = 0; i <= 6; ++i)
-        EXPECT_EQ(PixelColor(u.s, u.c, RedGreen, i), first) << i;
-    EXPECT_EQ(PixelColor(u.s, u.c, RedGreen, 98), u.c.BasicColors[static_cast<std::size_t>(u.c.Shuffle15[14])]);
-    EXPECT_EQ(PixelColor(u.s, u.c, RedGreen, 99), u.c.BasicColors[static_cast<std::size_t>(u.c.Shuffle15[14])]);
+        EXPECT_EQ(PixelColor(ColourSettingsOf(u.s), u.c, RedGreen, i), first) << i;
+    EXPECT_EQ(PixelColor(ColourSettingsOf(u.s), u.c, RedGreen, 98),
+              u.c.BasicColors[static_cast<std::size_t>(u.c.Shuffle15[14])]);
+    EXPECT_EQ(PixelColor(ColourSettingsOf(u.s), u.c, RedGreen, 99),
+              u.c.BasicColors[static_cast<std::size_t>(u.c.Shuffle15[14])]);
 
     u.s.ColorMode = ModeRandom2;
-    EXPECT_EQ(PixelColor(u.s, u.c, RedGreen, 7), u.c.AltColors[static_cast<std::size_t>(u.c.Shuffle15[1])]);
+    EXPECT_EQ(PixelColor(ColourSettingsOf(u.s), u.c, RedGreen, 7),
+              u.c.AltColors[static_cast<std::size_t>(u.c.Shuffle15[1])]);
 
     u.s.ColorMode = ModeRandom3;  // bands of 3
-    EXPECT_EQ(PixelColor(u.s, u.c, RedGreen, 5), u.c.DoubleColors[static_cast<std::size_t>(u.c.Shuffle30[1])]);
+    EXPECT_EQ(PixelColor(ColourSettingsOf(u.s), u.c, RedGreen, 5),
+              u.c.DoubleColors[static_cast<std::size_t>(u.c.Shuffle30[1])]);
 }
 
 TEST(PixelColor, BandsBeyondTheShuffleContinueItsCycle)
 {
     // Random 3 at Nmax 100: band index 33 for count 99.
     Palette u = Make(ModeRandom3, 100);
-    EXPECT_EQ(PixelColor(u.s, u.c, RedGreen, 99), u.c.DoubleColors[static_cast<std::size_t>(u.c.Shuffle30[3])]);
+    EXPECT_EQ(PixelColor(ColourSettingsOf(u.s), u.c, RedGreen, 99),
+              u.c.DoubleColors[static_cast<std::size_t>(u.c.Shuffle30[3])]);
 
     // Nmax raised to 100000 after a render at 100: band index 99999 div 7 = 14285.
     u.s.ColorMode = ModeRandom1;
     u.s.Nmax = 100000;
-    EXPECT_EQ(PixelColor(u.s, u.c, RedGreen, 99999),
+    EXPECT_EQ(PixelColor(ColourSettingsOf(u.s), u.c, RedGreen, 99999),
               u.c.BasicColors[static_cast<std::size_t>(u.c.Shuffle15[14285 % 15])]);
 }
 
 TEST(PixelColor, ColorsModeReadsTheBoxesForEveryPixel)
 {
     Palette u = Make(ModeColors, 100);
-    (void)PixelColor(u.s, u.c, AllBoxes, 50);
+    (void)PixelColor(ColourSettingsOf(u.s), u.c, AllBoxes, 50);
     EXPECT_EQ(u.c.ColorIndex, 75);
     EXPECT_EQ(u.c.UseBlue, 1);
-    (void)PixelColor(u.s, u.c, RedGreen, 50);
+    (void)PixelColor(ColourSettingsOf(u.s), u.c, RedGreen, 50);
     EXPECT_EQ(u.c.UseBlue, 0);
 }
 

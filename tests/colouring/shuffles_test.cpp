@@ -41,14 +41,6 @@ public:
     }
 };
 
-ExplorationState WithNmax(std::int32_t nmax)
-{
-    ExplorationState s;
-    ResetToDefaults(s);
-    s.Nmax = nmax;
-    return s;
-}
-
 template <std::size_t N>
 bool IsPermutation(const std::array<std::int32_t, N>& a)
 {
@@ -63,7 +55,7 @@ TEST(Shuffles, ARenderDrawsFourteenAndTwentyNineIntegersThenThreeReals)
 {
     RecordingRandom random;
     ColouringState c;
-    DrawShuffles(WithNmax(100), c, random);
+    DrawShuffles(100, c, random);
     DrawRandomFactors(c, random);
 
     std::vector<std::string> expected;
@@ -85,7 +77,7 @@ TEST(Shuffles, DrawnEntriesLeaveTheListAndTheRestCloseUp)
     // then the last position (14), then position 0 for the rest.
     random.intAnswers = {2, 2, 12};
     ColouringState c;
-    DrawShuffles(WithNmax(100), c, random);
+    DrawShuffles(100, c, random);
     const std::array<std::int32_t, 15> expected15 = {2, 3, 14, 0, 1, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
     EXPECT_EQ(c.Shuffle15, expected15);
     std::array<std::int32_t, 30> identity{};
@@ -101,7 +93,7 @@ TEST(Shuffles, AlwaysTakingTheLastEntryReverses)
     for (int n = 30; n >= 2; --n)
         random.intAnswers.push_back(n - 1);
     ColouringState c;
-    DrawShuffles(WithNmax(100), c, random);
+    DrawShuffles(100, c, random);
     EXPECT_EQ(c.Shuffle15[0], 14);
     EXPECT_EQ(c.Shuffle15[14], 0);
     EXPECT_EQ(c.Shuffle30[0], 29);
@@ -114,10 +106,10 @@ TEST(Shuffles, BandWidthsFollowNmax)
 {
     RecordingRandom random;
     ColouringState c;
-    DrawShuffles(WithNmax(100), c, random);
+    DrawShuffles(100, c, random);
     EXPECT_EQ(c.Band15Width, 7);
     EXPECT_EQ(c.Band30Width, 3);
-    DrawShuffles(WithNmax(100000), c, random);
+    DrawShuffles(100000, c, random);
     EXPECT_EQ(c.Band15Width, 7142);
     EXPECT_EQ(c.Band30Width, 3571);
 }
@@ -127,7 +119,7 @@ TEST(Shuffles, TheRealGeneratorAlwaysGivesPermutations)
     for (std::uint64_t seed = 1; seed <= 200; ++seed) {
         EngineRandom random(seed);
         ColouringState c;
-        DrawShuffles(WithNmax(1000), c, random);
+        DrawShuffles(1000, c, random);
         ASSERT_TRUE(IsPermutation(c.Shuffle15)) << seed;
         ASSERT_TRUE(IsPermutation(c.Shuffle30)) << seed;
     }

@@ -29,7 +29,7 @@ ExplorationState StateOf(const ViewCase& v)
 {
     ExplorationState s;
     ResetToDefaults(s);
-    SelectFractalKind(s, v.kind);
+    static_cast<View&>(s) = StartView(v.kind);
     s.Pxc = v.Pxc;
     s.Pyc = v.Pyc;
     s.dP = v.dP;
@@ -152,7 +152,7 @@ ColouringState SeededColouring(const ExplorationState& s)
     ColouringState c;
     FillColorTables(c);
     EngineRandom random(7);
-    DrawShuffles(s, c, random);
+    DrawShuffles(s.Nmax, c, random);
     DrawRandomFactors(c, random);
     return c;
 }
@@ -173,9 +173,9 @@ TEST_P(PictureRender, CountsAndColoursAreThePlainKernels)
     const PictureView view = PictureViewOf(s, d.view.width, d.view.height);
     WorkerPool pool(d.threads);
     Handed handed;
-    ASSERT_EQ(
-        RenderPictureRows(view, s, c, {true, false, true}, &pool, 0, view.height, Recording(handed, d.bandPixels)),
-        PictureOutcome::Done);
+    ASSERT_EQ(RenderPictureRows(view, ColourSettingsOf(s), c, {true, false, true}, &pool, 0, view.height,
+                                Recording(handed, d.bandPixels)),
+              PictureOutcome::Done);
     ASSERT_EQ(handed.nextRow, view.height);
     ASSERT_EQ(handed.progress.back(), view.height);
     for (std::int32_t y = 0; y < view.height; ++y)
@@ -183,7 +183,7 @@ TEST_P(PictureRender, CountsAndColoursAreThePlainKernels)
             const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(view.width) + x;
             const std::int32_t count = EscapeCount(KernelInputsOf(s), view.Cre(x), view.Cim(y));
             ASSERT_EQ(handed.counts[i], count) << x << "," << y;
-            const Colour colour = PixelColor(s, c, {true, false, true}, count);
+            const Colour colour = PixelColor(ColourSettingsOf(s), c, {true, false, true}, count);
             ASSERT_EQ(handed.rgb[3 * i], colour & 0xFF) << x << "," << y;
             ASSERT_EQ(handed.rgb[3 * i + 1], (colour >> 8) & 0xFF) << x << "," << y;
             ASSERT_EQ(handed.rgb[3 * i + 2], (colour >> 16) & 0xFF) << x << "," << y;
@@ -213,7 +213,7 @@ TEST(PictureRender, StopsBetweenBandsBeforeTheFirstAndOnAFailedBand)
         PictureHooks hooks = Recording(handed, 20);
         hooks.stop = &stop;
         hooks.progress = [&stop](std::int32_t) { stop = true; };
-        EXPECT_EQ(RenderPictureRows(view, s, c, {}, &pool, 0, 10, hooks), PictureOutcome::Stopped);
+        EXPECT_EQ(RenderPictureRows(view, ColourSettingsOf(s), c, {}, &pool, 0, 10, hooks), PictureOutcome::Stopped);
         EXPECT_EQ(handed.nextRow, stopAfter) << "stopped after " << stopAfter << " bands";
     }
     WorkerPool pool(2);
@@ -221,7 +221,7 @@ TEST(PictureRender, StopsBetweenBandsBeforeTheFirstAndOnAFailedBand)
     PictureHooks failing;
     failing.bandPixels = 20;
     failing.band = [&bands](const PictureBand&) { return ++bands < 3; };
-    EXPECT_EQ(RenderPictureRows(view, s, c, {}, &pool, 0, 10, failing), PictureOutcome::Refused);
+    EXPECT_EQ(RenderPictureRows(view, ColourSettingsOf(s), c, {}, &pool, 0, 10, failing), PictureOutcome::Refused);
     EXPECT_EQ(bands, 3);
 }
 

@@ -25,7 +25,8 @@ inline QImage EngineView(MainWindow& form)
     for (int x = 0; x < ViewWidth; ++x)
         for (int y = 0; y < ViewHeight; ++y) {
             const PlanePoint p = PixelToPoint(static_cast<Coord16>(x), static_cast<Coord16>(y), MainViewMapping(s));
-            view.setPixel(x, y, ToQRgb(PixelColor(s, c, palette, EscapeCount(KernelInputsOf(s), p.re, p.im))));
+            view.setPixel(
+                x, y, ToQRgb(PixelColor(ColourSettingsOf(s), c, palette, EscapeCount(KernelInputsOf(s), p.re, p.im))));
         }
     return view;
 }
