@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "app/render_launcher.h"
-#include "render/preview_picture.h"
 #include "ui/main_window.h"
+#include "window_render/preview_picture.h"
 
 int main(int argc, char* argv[])
 {

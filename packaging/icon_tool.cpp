@@ -18,7 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "render/preview_picture.h"
+#include "window_render/preview_picture.h"
 
 namespace {
 

@@ -56,7 +56,7 @@ if [[ $mode == run ]]; then
 fi
 
 # One format for every source file; it takes seconds, so it goes first.
-(cd "$top" && find app bench cli colouring engine picture render tests ui -name '*.cpp' -o -name '*.h' -o -name '*.c' \
+(cd "$top" && find app bench cli colouring engine picture tests ui window_render -name '*.cpp' -o -name '*.h' -o -name '*.c' \
     | sort | xargs clang-format --dry-run --Werror)
 
 build build

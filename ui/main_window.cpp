@@ -23,16 +23,16 @@
 
 #include "colouring/shuffles.h"
 #include "engine/formulas.h"
-#include "render/gallery_render.h"
-#include "render/preview_picture.h"
-#include "render/surface.h"
-#include "render/window_surface.h"
 #include "ui/about_box.h"
 #include "ui/comments_box.h"
 #include "ui/input_hold.h"
 #include "ui/menus.h"
 #include "ui/picture_file.h"
 #include "ui/save_picture_dialog.h"
+#include "window_render/gallery_render.h"
+#include "window_render/preview_picture.h"
+#include "window_render/surface.h"
+#include "window_render/window_surface.h"
 
 namespace zorvix {
 namespace {

@@ -13,10 +13,10 @@
 #include "colouring/random_source.h"
 #include "engine/exploration_state.h"
 #include "engine/navigation.h"
-#include "render/count_source.h"
-#include "render/main_render.h"
-#include "render/surface.h"
 #include "ui/window_widgets.h"
+#include "window_render/count_source.h"
+#include "window_render/main_render.h"
+#include "window_render/surface.h"
 
 class QAction;
 class QButtonGroup;

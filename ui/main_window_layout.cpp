@@ -12,9 +12,9 @@
 #include <QSlider>
 #include <utility>
 
-#include "render/gallery_render.h"
 #include "ui/main_window.h"
 #include "ui/menus.h"
+#include "window_render/gallery_render.h"
 
 namespace zorvix {
 namespace {

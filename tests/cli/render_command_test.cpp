@@ -16,9 +16,9 @@
 
 #include "cli/render_command.h"
 #include "cli/render_options.h"
-#include "render/surface.h"
 #include "tests/cli/render_process.h"
 #include "ui/picture_file.h"
+#include "window_render/surface.h"
 
 namespace zorvix {
 namespace {

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "cli/render_options.h"
-#include "render/preview_picture.h"
+#include "window_render/preview_picture.h"
 
 namespace zorvix {
 namespace {

@@ -12,12 +12,12 @@
 
 #include "engine/escape.h"
 #include "engine/fast_escape.h"
-#include "render/gallery_render.h"
-#include "render/surface.h"
 #include "tests/storm/storm_driver.h"
 #include "tests/storm/storm_moves.h"
 #include "tests/ui/engine_view.h"
 #include "ui/picture_file.h"
+#include "window_render/gallery_render.h"
+#include "window_render/surface.h"
 
 namespace zorvix::storm {
 namespace {

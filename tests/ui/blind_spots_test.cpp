@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "main_window_fixture.h"
-#include "render/gallery_render.h"
+#include "window_render/gallery_render.h"
 
 namespace zorvix {
 namespace {

@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "engine/escape.h"
-#include "render/surface.h"
 #include "ui/main_window.h"
+#include "window_render/surface.h"
 
 namespace zorvix::testing_support {
 

@@ -9,8 +9,8 @@
 #include <functional>
 
 #include "main_window_fixture.h"
-#include "render/gallery_render.h"
 #include "spin_arrow.h"
+#include "window_render/gallery_render.h"
 
 namespace zorvix {
 namespace {

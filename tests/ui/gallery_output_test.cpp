@@ -8,10 +8,10 @@
 #include <QTemporaryDir>
 
 #include "main_window_fixture.h"
-#include "render/gallery_render.h"
 #include "ui/about_box.h"
 #include "ui/comments_box.h"
 #include "ui/save_picture_dialog.h"
+#include "window_render/gallery_render.h"
 
 namespace zorvix {
 namespace {

@@ -13,10 +13,10 @@
 #include <memory>
 
 #include "engine/escape.h"
-#include "render/surface.h"
 #include "tests/support/counting_random.h"
 #include "tests/ui/engine_view.h"
 #include "ui/main_window.h"
+#include "window_render/surface.h"
 
 namespace zorvix::testing_support {
 

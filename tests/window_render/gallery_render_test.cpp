@@ -3,9 +3,9 @@
 
 #include "colouring/shuffles.h"
 #include "engine/escape.h"
-#include "render/gallery_render.h"
-#include "render/main_render.h"
-#include "render/surface.h"
+#include "window_render/gallery_render.h"
+#include "window_render/main_render.h"
+#include "window_render/surface.h"
 
 namespace zorvix {
 namespace {

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "render/gallery_render.h"
+#include "window_render/gallery_render.h"
 
 #include <QPainter>
 
 #include "engine/escape.h"
-#include "render/surface.h"
+#include "window_render/surface.h"
 
 namespace zorvix {
 

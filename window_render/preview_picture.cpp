@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "render/preview_picture.h"
+#include "window_render/preview_picture.h"
 
 #include "colouring/pixel_color.h"
 #include "engine/escape.h"
-#include "render/surface.h"
+#include "window_render/surface.h"
 
 namespace zorvix {
 

@@ -10,7 +10,7 @@
 
 #include "colouring/pixel_color.h"
 #include "engine/exploration_state.h"
-#include "render/count_source.h"
+#include "window_render/count_source.h"
 
 namespace zorvix {
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "render/window_surface.h"
+#include "window_render/window_surface.h"
 
 #include <QPainter>
 #include <cmath>
 
-#include "render/surface.h"
+#include "window_render/surface.h"
 
 namespace zorvix {
 

@@ -7,7 +7,7 @@
 #include "colouring/pixel_color.h"
 #include "colouring/random_source.h"
 #include "engine/exploration_state.h"
-#include "render/count_source.h"
+#include "window_render/count_source.h"
 
 namespace zorvix {
 

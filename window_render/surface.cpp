@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "render/surface.h"
+#include "window_render/surface.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "render/count_source.h"
+#include "window_render/count_source.h"
 
 namespace zorvix {
 namespace {

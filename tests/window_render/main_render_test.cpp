@@ -7,9 +7,9 @@
 
 #include "colouring/shuffles.h"
 #include "engine/escape.h"
-#include "render/gallery_render.h"
-#include "render/main_render.h"
-#include "render/window_surface.h"
+#include "window_render/gallery_render.h"
+#include "window_render/main_render.h"
+#include "window_render/window_surface.h"
 
 namespace zorvix {
 namespace {

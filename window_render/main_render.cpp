@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "render/main_render.h"
+#include "window_render/main_render.h"
 
 #include "colouring/shuffles.h"
 #include "engine/escape.h"
