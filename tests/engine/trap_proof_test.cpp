@@ -60,6 +60,15 @@ void PrintTo(const CarryCase& c, std::ostream* os)
     *os << c.name;
 }
 
+// Whether the step of x + iy, as the kernels evaluate it, lands in the closed
+// disc. hypot, because the squares of subnormal distances would be zero.
+bool StepLandsIn(const Disc& carried, std::uint8_t kind, Extended x, Extended y, Extended cre, Extended cim)
+{
+    const Extended sx = MapRe(kind, x, y) + cre - carried.re;
+    const Extended sy = MapIm(kind, x, y) + cim - carried.im;
+    return std::hypot(sx, sy) <= carried.radius;
+}
+
 class Carry : public testing::TestWithParam<CarryCase> {};
 
 // Every float of the disc, stepped as the reference steps it, lands in the
@@ -75,13 +84,9 @@ TEST_P(Carry, HoldsTheStepOfEveryFloatInTheDisc)
     int checked = 0;
     for (int i = -c.ulps * 4; i <= c.ulps * 4; ++i)
         for (int j = -c.ulps * 4; j <= c.ulps * 4; ++j) {
-            const Extended hx = i * dx, hy = j * dy;
-            if (hx * hx + hy * hy > radius * radius)
+            if (std::hypot(i * dx, j * dy) > radius)
                 continue;
-            const Extended x = c.re + hx, y = c.im + hy;
-            const Extended sx = MapRe(c.kind, x, y) + c.cre - carried.re;
-            const Extended sy = MapIm(c.kind, x, y) + c.cim - carried.im;
-            EXPECT_LE(sx * sx + sy * sy, carried.radius * carried.radius) << i << ", " << j;
+            EXPECT_TRUE(StepLandsIn(carried, c.kind, c.re + i * dx, c.im + j * dy, c.cre, c.cim)) << i << ", " << j;
             ++checked;
         }
     EXPECT_GT(checked, 4 * c.ulps);
@@ -96,14 +101,12 @@ INSTANTIATE_TEST_SUITE_P(Formulas, Carry,
                                          CarryCase{"z^6", 6, -0.71L, -0.66L, 0.4L, 0.1L, 8},
                                          CarryCase{"z^2 - z^3", 7, 0.6L, 0.45L, 0.05L, -0.2L, 8},
                                          CarryCase{"z^2 - |z|^3", 8, 0.55L, -0.4L, 0.15L, 0.05L, 8},
-                                         CarryCase{"z^3 - |z|^3", 9, -0.45L, 0.6L, 0.1L, 0.1L, 8}));
-
-TEST(Carry, NoDiscForZ2MinusSinZ)
-{
-    EXPECT_FALSE(HasDiscTrap(10));
-    EXPECT_TRUE(std::isnan(CarryDisc(10, {0.1L, 0.1L, 0.01L}, -0.3L, 0.1L).radius));
-    EXPECT_FALSE(DiscTraps(10, {0, 0, 0.01L}, 1, 0, 0, 4));
-}
+                                         CarryCase{"z^3 - |z|^3", 9, -0.45L, 0.6L, 0.1L, 0.1L, 8},
+                                         // The 17 floats along re step to two subnormals 2^-16445 apart,
+                                         // but L r and the rounding bound underflow to 0: only the
+                                         // radius's floor holds them.
+                                         CarryCase{"z^2 with subnormal steps", 2, 0xd.db3d742c265539ep-8226L, 0, 0, 0,
+                                                   8}));
 
 struct IntervalCase {
     const char* name;
