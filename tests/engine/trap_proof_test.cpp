@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 #include "engine/formulas.h"
@@ -107,6 +108,60 @@ INSTANTIATE_TEST_SUITE_P(Formulas, Carry,
                                          // radius's floor holds them.
                                          CarryCase{"z^2 with subnormal steps", 2, 0xd.db3d742c265539ep-8226L, 0, 0, 0,
                                                    8}));
+
+struct SpreadCase {
+    const char* name;
+    std::uint8_t kind;
+    Extended re, im;  // centre, of a few bits
+    Extended cre, cim;
+};
+
+void PrintTo(const SpreadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class Spread : public testing::TestWithParam<std::tuple<SpreadCase, int>> {};
+
+// The point r z/|z| beyond z. Along z the spread of w^n, and of z^2 - z^3 on
+// its negative real axis, is the bound L r itself, term for term; for z^2 -
+// |z|^3 and z^3 - |z|^3 on the axes below, its first-order term. So the terms
+// of L in r, r^2, ... are what hold the step. Radii of 2^-3 ... 2^-20 |z| make
+// them far larger than the rounding bound, which swamps them at a few ulps.
+TEST_P(Spread, HoldsTheStepOfTheFarPointAlongZ)
+{
+    const auto& [c, exponent] = GetParam();
+    const Extended s = std::ldexp(1.0L, -exponent);
+    // Exact for centres of a few bits: the point z (1 + s), and |z|^2.
+    const Extended x = c.re * (1 + s), y = c.im * (1 + s);
+    const Extended radius = s * std::nextafter(std::sqrt(c.re * c.re + c.im * c.im), kUp);
+    const Disc carried = CarryDisc(c.kind, {c.re, c.im, radius}, c.cre, c.cim);
+    EXPECT_TRUE(StepLandsIn(carried, c.kind, x, y, c.cre, c.cim)) << "radius " << static_cast<double>(radius);
+}
+
+// w^n: F(z (1 + a)) - F(z) = F(z) ((1 + a)^n - 1), all its terms aligned.
+// z^2 - z^3 on the negative real axis, where f'(z) h, (1 - 3z) h^2 and -h^3
+// align too; z^2 - |z|^3 on the imaginary axis and z^3 - |z|^3 on the
+// negative real axis, where f_z h and f_zbar conj(h) align.
+INSTANTIATE_TEST_SUITE_P(Formulas, Spread,
+                         testing::Combine(testing::Values(SpreadCase{"z^2", 2, 0.3125L, 0.4375L, -0.1L, 0.65L},
+                                                          SpreadCase{"z^2 near the period-2 cycle", 2, -1.1875L,
+                                                                     0.3125L, -1.02L, 0.25L},
+                                                          SpreadCase{"z^3", 3, 0.625L, -0.375L, 0.2L, 0.3L},
+                                                          SpreadCase{"z^4", 4, -0.5625L, 0.6875L, 0.1L, -0.45L},
+                                                          SpreadCase{"z^5", 5, 0.625L, 0.5625L, -0.3L, 0.2L},
+                                                          SpreadCase{"z^6", 6, -0.6875L, -0.625L, 0.4L, 0.1L},
+                                                          SpreadCase{"z^2 - z^3", 7, -0.25L, 0, 0.05L, -0.2L},
+                                                          SpreadCase{"z^2 - |z|^3", 8, 0, 0.5625L, 0.15L, 0.05L},
+                                                          SpreadCase{"z^3 - |z|^3", 9, -0.625L, 0, 0.1L, 0.1L}),
+                                          testing::Values(3, 7, 10, 13, 17, 20)));
+
+TEST(Carry, NoDiscForZ2MinusSinZ)
+{
+    EXPECT_FALSE(HasDiscTrap(10));
+    EXPECT_TRUE(std::isnan(CarryDisc(10, {0.1L, 0.1L, 0.01L}, -0.3L, 0.1L).radius));
+    EXPECT_FALSE(DiscTraps(10, {0, 0, 0.01L}, 1, 0, 0, 4));
+}
 
 struct IntervalCase {
     const char* name;
