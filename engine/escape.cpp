@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/escape.h"
 
+#include "engine/float_mode.h"
 #include "engine/formulas.h"
 
 namespace zorvix {
@@ -23,6 +24,7 @@ PixelMapping MainViewMapping(const ExplorationState& s) noexcept
 
 std::int32_t EscapeCount(const KernelInputs& in, Extended cre, Extended cim) noexcept
 {
+    RequireFloatMode();
     Extended re = in.Xo;
     Extended im = in.Yo;
     std::int32_t i = 0;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/escape.h"
+#include "engine/float_mode.h"
 #include "engine/formula_kinds.h"
 #include "engine/trap_proof.h"
 
@@ -234,6 +235,7 @@ KernelWork IterateWithProofs(const KernelInputs& in, Extended cre, Extended cim)
 
 KernelWork FastEscapeWork(const KernelInputs& in, Extended cre, Extended cim, CycleCheck cycles) noexcept
 {
+    RequireFloatMode();
     KernelWork work;
     const bool known = WithKind(in.kind, [&]<std::uint8_t K>() {
         if (cycles == CycleCheck::Off)
