@@ -434,7 +434,7 @@ ColourSettings RenderColours(const RenderOptions& o) noexcept
 ColouringState RenderColouring(std::int32_t nmax, std::uint64_t seed)
 {
     ColouringState c;
-    FillColorTables(c);
+    FillColourTables(c);
     EngineRandom random(seed);
     DrawShuffles(nmax, c, random);
     DrawRandomFactors(c, random);

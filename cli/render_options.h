@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "colouring/colouring_state.h"
-#include "colouring/pixel_color.h"
+#include "colouring/pixel_colour.h"
 #include "engine/escape.h"
 #include "engine/formula_table.h"
 #include "engine/view.h"

@@ -3,8 +3,8 @@
 // The thirteen colour modes, one row each. The Color menu, the --mode option's
 // range, the help's lists and the checks of --seed with --band all read it.
 //
-// Adding a mode: a row here, a value of ColorModeNumber (pixel_color.h) and
-// its case in PixelColor, and its rows in the tests' tables.
+// Adding a mode: a row here, a value of ColourModeNumber (pixel_colour.h) and
+// its case in PixelColour, and its rows in the tests' tables.
 
 #include <array>
 #include <cstdint>

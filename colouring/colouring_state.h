@@ -11,9 +11,9 @@
 namespace zorvix {
 
 struct ColouringState {
-    std::array<Colour, 15> BasicColors{};
-    std::array<Colour, 30> DoubleColors{};  // BasicColors twice
-    std::array<Colour, 15> AltColors{};
+    std::array<Colour, 15> BasicColours{};
+    std::array<Colour, 30> DoubleColours{};  // BasicColours twice
+    std::array<Colour, 15> AltColours{};
 
     // Redrawn by every main render; the gallery render reuses the last ones.
     std::array<std::int32_t, 15> Shuffle15{};  // a permutation of 0...14
@@ -24,11 +24,11 @@ struct ColouringState {
 
     // Written and read within the colouring of one pixel.
     Flag UseRed = 0, UseGreen = 0, UseBlue = 0;
-    std::uint16_t ColorIndex = 0;
-    std::int32_t SpecialColor = 0;
+    std::uint16_t ColourIndex = 0;
+    std::int32_t SpecialColour = 0;
 };
 
-// Fills BasicColors, DoubleColors and AltColors, in that order.
-void FillColorTables(ColouringState& c) noexcept;
+// Fills BasicColours, DoubleColours and AltColours, in that order.
+void FillColourTables(ColouringState& c) noexcept;
 
 }  // namespace zorvix

@@ -58,7 +58,7 @@ struct PictureLoop {
         for (std::int32_t r = 0; r < rows; ++r)
             for (std::int32_t x = 0; x < view.width; ++x, ++i) {
                 counts[i] = grid.Peek(grid.IndexOf(x, r));
-                const Colour colour = PixelColor(s, c, boxes, counts[i]);
+                const Colour colour = PixelColour(s, c, boxes, counts[i]);
                 rgb[3 * i] = static_cast<std::uint8_t>(colour & 0xFF);
                 rgb[3 * i + 1] = static_cast<std::uint8_t>((colour >> 8) & 0xFF);
                 rgb[3 * i + 2] = static_cast<std::uint8_t>((colour >> 16) & 0xFF);

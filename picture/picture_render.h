@@ -10,7 +10,7 @@
 #include <functional>
 #include <span>
 
-#include "colouring/pixel_color.h"
+#include "colouring/pixel_colour.h"
 #include "engine/stop_flag.h"
 #include "engine/worker_pool.h"
 #include "picture/picture_view.h"

@@ -76,7 +76,7 @@ MainWindow::~MainWindow() = default;
 // A disabled menu silences its items' shortcuts too.
 void MainWindow::EnableMenus(bool enabled)
 {
-    for (QMenu* menu : {fileMenu, editMenu, fractalMenu, colorMenu}) {
+    for (QMenu* menu : {fileMenu, editMenu, fractalMenu, colourMenu}) {
         menu->menuAction()->setEnabled(enabled);
         for (QAction* action : menu->actions())
             action->setEnabled(enabled);
@@ -95,7 +95,7 @@ void MainWindow::SetInitialState()
     clearButton->setEnabled(false);
     spreadSlider->setEnabled(false);
     nmaxSlider->setEnabled(false);
-    FillColorTables(m_colouring);
+    FillColourTables(m_colouring);
     m_state.FirstStartDone = 0;
 }
 
@@ -164,7 +164,7 @@ void MainWindow::SelectFractal(std::uint8_t kind)
     RenderMainView();
 }
 
-void MainWindow::SelectColorMode(std::uint8_t mode)
+void MainWindow::SelectColourMode(std::uint8_t mode)
 {
     m_state.ColorMode = mode;
     RenderMainView();

@@ -78,7 +78,7 @@ public:
     QRadioButton* scaleFourThirds = nullptr;
     QLabel* titleLabel = nullptr;
     QLabel* nmaxCaption = nullptr;
-    QLabel* colorsCaption = nullptr;
+    QLabel* coloursCaption = nullptr;
     QLabel* nmaxScale = nullptr;
     QLabel* framesCaption = nullptr;
     QLabel* copyrightSign = nullptr;
@@ -88,14 +88,14 @@ public:
     QFrame* viewBevel = nullptr;
     QFrame* galleryBevel = nullptr;
     QFrame* nmaxCaptionBevel = nullptr;
-    QFrame* colorsCaptionBevel = nullptr;
+    QFrame* coloursCaptionBevel = nullptr;
     QFrame* centreBevel = nullptr;  // Pxc, Pyc
     QFrame* dPBevel = nullptr;      // dP
     QFrame* z0Bevel = nullptr;      // Xo, Yo
     QMenu* fileMenu = nullptr;
     QMenu* editMenu = nullptr;
     QMenu* fractalMenu = nullptr;
-    QMenu* colorMenu = nullptr;
+    QMenu* colourMenu = nullptr;
     QMenu* helpMenu = nullptr;
     QAction* saveAction = nullptr;
     QAction* saveAsAction = nullptr;
@@ -128,7 +128,7 @@ public:
     void ShowAbout();
     void Exit();
     void SelectFractal(std::uint8_t kind);
-    void SelectColorMode(std::uint8_t mode);
+    void SelectColourMode(std::uint8_t mode);
 
     void RenderMainView();
     void RenderGalleryFrame();
@@ -147,7 +147,7 @@ private:
     void CreateTitleAndFrames(QWidget* surface);
     void CreatePaletteBoxes(QWidget* surface);
     void CreateMenus();
-    void CreateFractalAndColorMenus();
+    void CreateFractalAndColourMenus();
     QMenu* AddMenu(const char* name, const QString& caption);
     QAction* AddItem(QMenu* menu, const QString& name, const QString& caption, std::function<void()> handler);
     void EnableMenus(bool enabled);

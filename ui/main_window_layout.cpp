@@ -119,10 +119,10 @@ void MainWindow::CreateColouringControls(QWidget* surface)
     connect(spreadSlider, &QSlider::valueChanged, this, &MainWindow::SpreadChanged);
 
     CreatePaletteBoxes(surface);
-    colorsCaptionBevel = MakeBevel(surface, "colorsCaptionBevel", QRect(208, 592, 95, 41), BevelKind::LoweredBox);
-    colorsCaption =
-        MakeLabel(surface, "colorsCaption", QRect(216, 600, 77, 23), QStringLiteral("  Colors  "), SerifFont(21));
-    PaintBackground(colorsCaption, Qt::white);
+    coloursCaptionBevel = MakeBevel(surface, "coloursCaptionBevel", QRect(208, 592, 95, 41), BevelKind::LoweredBox);
+    coloursCaption =
+        MakeLabel(surface, "coloursCaption", QRect(216, 600, 77, 23), QStringLiteral("  Colors  "), SerifFont(21));
+    PaintBackground(coloursCaption, Qt::white);
 }
 
 void MainWindow::CreatePaletteBoxes(QWidget* surface)
@@ -206,7 +206,7 @@ void MainWindow::CreateMenus()
     cutAction = AddItem(editMenu, QStringLiteral("cutAction"), QStringLiteral("Cut"), [this] { CutGallery(); });
     copyAction = AddItem(editMenu, QStringLiteral("copyAction"), QStringLiteral("Copy"), [this] { CopyGallery(); });
 
-    CreateFractalAndColorMenus();
+    CreateFractalAndColourMenus();
 
     helpMenu = AddMenu("helpMenu", QStringLiteral("Help"));
     commentsAction =
@@ -214,7 +214,7 @@ void MainWindow::CreateMenus()
     aboutAction = AddItem(helpMenu, QStringLiteral("aboutAction"), QStringLiteral("About..."), [this] { ShowAbout(); });
 }
 
-void MainWindow::CreateFractalAndColorMenus()
+void MainWindow::CreateFractalAndColourMenus()
 {
     fractalMenu = AddMenu("fractalMenu", QStringLiteral("Fractal"));
     for (const FormulaRow& f : Formulas) {
@@ -223,10 +223,10 @@ void MainWindow::CreateFractalAndColorMenus()
         if (SeparatorAfter(f))
             fractalMenu->addSeparator()->setObjectName(QStringLiteral("fractalSeparator"));
     }
-    colorMenu = AddMenu("colorMenu", QStringLiteral("Color"));
+    colourMenu = AddMenu("colourMenu", QStringLiteral("Color"));
     for (const ColourModeRow& c : ColourModes)
-        AddItem(colorMenu, ColourActionName(c.mode), QString::fromLatin1(c.name),
-                [this, mode = c.mode] { SelectColorMode(mode); });
+        AddItem(colourMenu, ColourActionName(c.mode), QString::fromLatin1(c.name),
+                [this, mode = c.mode] { SelectColourMode(mode); });
 }
 
 }  // namespace zorvix

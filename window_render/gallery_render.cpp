@@ -72,7 +72,7 @@ void RunGalleryRender(ExplorationState& s, ColouringState& c, PaletteSwitches bo
         for (std::int32_t row = 0; row <= FrameSpanY; ++row, --s.CurY)
             if (grid)
                 SetPixelClipped(picture, s.CurX, s.CurY,
-                                PixelColor(ColourSettingsOf(s), c, boxes, grid->Peek(grid->IndexOf(column, row))));
+                                PixelColour(ColourSettingsOf(s), c, boxes, grid->Peek(grid->IndexOf(column, row))));
     }
 }
 

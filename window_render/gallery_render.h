@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "colouring/pixel_color.h"
+#include "colouring/pixel_colour.h"
 #include "engine/exploration_state.h"
 #include "window_render/count_source.h"
 

@@ -29,7 +29,7 @@ struct PixelLoop {
     {
         const Extended cim = PixelToPlane(s.CurY, s.ViewY0, s.StepY, s.Ymin);
         const std::int32_t count = counts.MainViewCount(grid, s, cre, cim);
-        host.SetViewPixel(s.CurX, s.CurY, PixelColor(ColourSettingsOf(s), c, host.Palette(), count));
+        host.SetViewPixel(s.CurX, s.CurY, PixelColour(ColourSettingsOf(s), c, host.Palette(), count));
         if (!(s.Nmax > PumpAbove))
             return true;
         const Coord16 x = s.CurX, y = s.CurY;

@@ -4,7 +4,7 @@
 // pixel of the 401 x 301 view, column by column from the left, each column from
 // the bottom row up.
 
-#include "colouring/pixel_color.h"
+#include "colouring/pixel_colour.h"
 #include "colouring/random_source.h"
 #include "engine/exploration_state.h"
 #include "window_render/count_source.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window_render/preview_picture.h"
 
-#include "colouring/pixel_color.h"
+#include "colouring/pixel_colour.h"
 #include "engine/escape.h"
 #include "window_render/surface.h"
 
@@ -12,7 +12,7 @@ QImage DefaultViewPicture(QSize size)
     ExplorationState s;
     ResetToDefaults(s);
     ColouringState c;
-    FillColorTables(c);
+    FillColourTables(c);
     const Extended stepX = (s.dP * 2) / size.width();
     const Extended stepY = (s.dPy * 2) / size.height();
     const Extended top = s.Pyc + s.dPy;
@@ -22,7 +22,7 @@ QImage DefaultViewPicture(QSize size)
         for (int y = 0; y < size.height(); ++y) {
             const Extended cim = top - static_cast<Extended>(y) * stepY;
             const Colour colour =
-                PixelColor(ColourSettingsOf(s), c, PaletteSwitches{}, EscapeCount(KernelInputsOf(s), cre, cim));
+                PixelColour(ColourSettingsOf(s), c, PaletteSwitches{}, EscapeCount(KernelInputsOf(s), cre, cim));
             SetPixelClipped(picture, static_cast<Coord16>(x), static_cast<Coord16>(y), colour);
         }
     }

@@ -81,7 +81,7 @@ TEST_P(RandomModeBesideCommand, AnotherSeedDrawsOtherColours)
 const Look Random1{"Random1", ModeRandom1, 20240613};
 const Look Special3{"Special3_random_factors", ModeSpecial3, 77};
 
-INSTANTIATE_TEST_SUITE_P(Modes, WindowBesideCommand, testing::Values(Look{"Colors", ModeColors, 1}, Random1, Special3),
+INSTANTIATE_TEST_SUITE_P(Modes, WindowBesideCommand, testing::Values(Look{"Colors", ModeColours, 1}, Random1, Special3),
                          [](const auto& info) { return info.param.name; });
 INSTANTIATE_TEST_SUITE_P(Modes, RandomModeBesideCommand, testing::Values(Random1, Special3),
                          [](const auto& info) { return info.param.name; });

@@ -205,7 +205,7 @@ TEST(RenderCommand, CountsFileHoldsEveryCountInPictureOrder)
             const std::int32_t count = EscapeCount(view.inputs, view.Cre(x), view.Cim(y));
             ASSERT_EQ(qFromLittleEndian<std::int32_t>(bytes.constData() + 4 * (y * 123 + x)), count) << x << "," << y;
             ASSERT_EQ(picture.pixel(x, y),
-                      ToQRgb(PixelColor(RenderColours(parsed.options), c, parsed.options.boxes, count)))
+                      ToQRgb(PixelColour(RenderColours(parsed.options), c, parsed.options.boxes, count)))
                 << x << "," << y;
         }
 }

@@ -9,31 +9,31 @@
 namespace zorvix {
 namespace {
 
-TEST(ColourTables, DoubleColorsRepeatsBasicColors)
+TEST(ColourTables, DoubleColoursRepeatsBasicColours)
 {
     ColouringState c;
-    FillColorTables(c);
+    FillColourTables(c);
     for (std::size_t k = 0; k < 15; ++k) {
-        EXPECT_EQ(c.DoubleColors[k], c.BasicColors[k]);
-        EXPECT_EQ(c.DoubleColors[k + 15], c.BasicColors[k]);
+        EXPECT_EQ(c.DoubleColours[k], c.BasicColours[k]);
+        EXPECT_EQ(c.DoubleColours[k + 15], c.BasicColours[k]);
     }
 }
 
-TEST(ColourTables, AltColorsDiffersOnlyInItsFirstEntries)
+TEST(ColourTables, AltColoursDiffersOnlyInItsFirstEntries)
 {
     ColouringState c;
-    FillColorTables(c);
-    EXPECT_EQ(c.BasicColors[0], 0x008080u);
-    EXPECT_EQ(c.BasicColors[1], 0x800080u);
-    EXPECT_EQ(c.BasicColors[14], 0xFFFFFFu);
-    EXPECT_EQ(c.AltColors[0], 0x00FFFFu);
-    EXPECT_EQ(c.AltColors[1], 0xFFFFFFu);
-    EXPECT_EQ(c.AltColors[2], 0x0000FFu);
-    EXPECT_EQ(c.AltColors[3], 0x008000u);
-    EXPECT_EQ(c.AltColors[5], 0xC0C0C0u);
+    FillColourTables(c);
+    EXPECT_EQ(c.BasicColours[0], 0x008080u);
+    EXPECT_EQ(c.BasicColours[1], 0x800080u);
+    EXPECT_EQ(c.BasicColours[14], 0xFFFFFFu);
+    EXPECT_EQ(c.AltColours[0], 0x00FFFFu);
+    EXPECT_EQ(c.AltColours[1], 0xFFFFFFu);
+    EXPECT_EQ(c.AltColours[2], 0x0000FFu);
+    EXPECT_EQ(c.AltColours[3], 0x008000u);
+    EXPECT_EQ(c.AltColours[5], 0xC0C0C0u);
     for (std::size_t k = 0; k < 15; ++k) {
         const bool differs = k <= 3 || k == 5;
-        EXPECT_EQ(c.AltColors[k] != c.BasicColors[k], differs) << k;
+        EXPECT_EQ(c.AltColours[k] != c.BasicColours[k], differs) << k;
     }
 }
 
@@ -76,12 +76,12 @@ TEST(ColourTables, HoldTheirColoursInOrder)
         0xFFFFFF,  // white
     };
     ColouringState c;
-    FillColorTables(c);
+    FillColourTables(c);
     for (std::size_t k = 0; k < 15; ++k) {
-        EXPECT_EQ(c.BasicColors[k], basic[k]) << "BasicColors " << k;
-        EXPECT_EQ(c.AltColors[k], alt[k]) << "AltColors " << k;
-        EXPECT_EQ(c.DoubleColors[k], basic[k]) << "DoubleColors " << k;
-        EXPECT_EQ(c.DoubleColors[k + 15], basic[k]) << "DoubleColors " << k + 15;
+        EXPECT_EQ(c.BasicColours[k], basic[k]) << "BasicColours " << k;
+        EXPECT_EQ(c.AltColours[k], alt[k]) << "AltColours " << k;
+        EXPECT_EQ(c.DoubleColours[k], basic[k]) << "DoubleColours " << k;
+        EXPECT_EQ(c.DoubleColours[k + 15], basic[k]) << "DoubleColours " << k + 15;
     }
 }
 

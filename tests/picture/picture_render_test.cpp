@@ -150,7 +150,7 @@ PictureHooks Recording(Handed& h, std::int32_t bandPixels)
 ColouringState SeededColouring(const ExplorationState& s)
 {
     ColouringState c;
-    FillColorTables(c);
+    FillColourTables(c);
     EngineRandom random(7);
     DrawShuffles(s.Nmax, c, random);
     DrawRandomFactors(c, random);
@@ -183,7 +183,7 @@ TEST_P(PictureRender, CountsAndColoursAreThePlainKernels)
             const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(view.width) + x;
             const std::int32_t count = EscapeCount(KernelInputsOf(s), view.Cre(x), view.Cim(y));
             ASSERT_EQ(handed.counts[i], count) << x << "," << y;
-            const Colour colour = PixelColor(ColourSettingsOf(s), c, {true, false, true}, count);
+            const Colour colour = PixelColour(ColourSettingsOf(s), c, {true, false, true}, count);
             ASSERT_EQ(handed.rgb[3 * i], colour & 0xFF) << x << "," << y;
             ASSERT_EQ(handed.rgb[3 * i + 1], (colour >> 8) & 0xFF) << x << "," << y;
             ASSERT_EQ(handed.rgb[3 * i + 2], (colour >> 16) & 0xFF) << x << "," << y;

@@ -12,7 +12,7 @@ enum class Act : std::uint8_t {
     ZoomPress,      // a, b: view pixel
     PickerPress,    // a, b: window pixel
     FractalItem,    // a: item 0...8 of the Fractal menu
-    ColorItem,      // a: item 0...12 of the Color menu
+    ColourItem,     // a: item 0...12 of the Color menu
     ScalingButton,  // a: one of the nine scaling buttons
     ColourBox,      // a: the red, green or blue box
     SpreadSlider,   // b = 0: dragged to a; b = 1: key a

@@ -95,7 +95,7 @@ std::string CheckFrameSelector(MainWindow& form)
 std::string CheckEnabled(MainWindow& form)
 {
     const bool started = form.State().FirstStartDone != 0;
-    for (QMenu* menu : {form.fileMenu, form.editMenu, form.fractalMenu, form.colorMenu})
+    for (QMenu* menu : {form.fileMenu, form.editMenu, form.fractalMenu, form.colourMenu})
         if (menu->menuAction()->isEnabled() != started)
             return "menu " + menu->title().toStdString()
                    + (started ? " disabled after Start" : " enabled before Start");

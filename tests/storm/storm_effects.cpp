@@ -56,7 +56,7 @@ QString CheckedScalingCaption(const MainWindow& form)
 bool IsRender(Act act)
 {
     return act == Act::Start || act == Act::ZoomPress || act == Act::PickerPress || act == Act::FractalItem
-           || act == Act::ColorItem;
+           || act == Act::ColourItem;
 }
 
 }  // namespace
@@ -96,7 +96,7 @@ void Storm::CheckEffects(const Action& action, const Before& before)
     case Act::ZoomPress:
     case Act::PickerPress: CheckPressEffects(action, before); break;
     case Act::FractalItem:
-    case Act::ColorItem: CheckMenuEffects(action, before); break;
+    case Act::ColourItem: CheckMenuEffects(action, before); break;
     case Act::Copy:
     case Act::Cut:
     case Act::Clear: CheckGalleryEffects(action, before); break;
@@ -165,7 +165,7 @@ void Storm::CheckMenuEffects(const Action& action, const Before& before)
     const ExplorationState& was = before.state;
     const bool chosen = was.FirstStartDone != 0;  // the menus open after Start
     ExpectRendersStarted(before, chosen ? 1 : 0);
-    if (action.act == Act::ColorItem) {
+    if (action.act == Act::ColourItem) {
         Expect(s.ColorMode == (chosen ? action.a + 1 : was.ColorMode), "colour mode " + std::to_string(s.ColorMode));
         return;
     }

@@ -33,7 +33,7 @@ constexpr std::array<Weight, 22> Weights = {{
     {Act::ZoomPress, 14},
     {Act::PickerPress, 14},
     {Act::FractalItem, 5},
-    {Act::ColorItem, 6},
+    {Act::ColourItem, 6},
     {Act::ScalingButton, 6},
     {Act::ColourBox, 5},
     {Act::SpreadSlider, 5},
@@ -111,7 +111,7 @@ void Storm::Do(const Action& action)
         QTest::mouseClick(m_window.centralWidget(), Qt::LeftButton, {}, QPoint(action.a, action.b));
         break;
     case Act::FractalItem:
-    case Act::ColorItem:
+    case Act::ColourItem:
     case Act::About:
     case Act::Comments: DoMenuMove(action); break;
     case Act::Copy:
@@ -133,8 +133,8 @@ void Storm::DoMenuMove(const Action& action)
     QAction* item = action.act == Act::About ? m_window.aboutAction : m_window.commentsAction;
     if (action.act == Act::FractalItem)
         item = MenuItems(*m_window.fractalMenu).at(static_cast<std::size_t>(action.a));
-    else if (action.act == Act::ColorItem)
-        item = MenuItems(*m_window.colorMenu).at(static_cast<std::size_t>(action.a));
+    else if (action.act == Act::ColourItem)
+        item = MenuItems(*m_window.colourMenu).at(static_cast<std::size_t>(action.a));
     const bool help = action.act == Act::About || action.act == Act::Comments;
     m_expect.helpDialogsShowing += help ? 1 : 0;
     if (item->isEnabled()) {
@@ -292,7 +292,7 @@ Action Storm::RandomAction()
     case Act::ZoomPress: return RandomZoomPress();
     case Act::PickerPress: return RandomPickerPress(Chance(2, 3));
     case Act::FractalItem: return {act, Uniform(0, 8)};
-    case Act::ColorItem: return {act, Uniform(0, 12)};
+    case Act::ColourItem: return {act, Uniform(0, 12)};
     case Act::ScalingButton: return {act, Uniform(1, 9)};
     case Act::ColourBox: return {act, Uniform(1, 3)};
     case Act::SpreadSlider:
@@ -313,7 +313,7 @@ Action Storm::RandomRenderStarter()
     case 0: return {Act::Start};
     case 1: return RandomPickerPress(true);
     case 2: return {Act::FractalItem, Uniform(0, 8)};
-    case 3: return {Act::ColorItem, Uniform(0, 12)};
+    case 3: return {Act::ColourItem, Uniform(0, 12)};
     case 4: return {Act::ZoomPress, Uniform(1, 399), Uniform(1, 299)};
     default: return {Act::Expose, 0};
     }

@@ -26,7 +26,7 @@ inline QImage EngineView(MainWindow& form)
         for (int y = 0; y < ViewHeight; ++y) {
             const PlanePoint p = PixelToPoint(static_cast<Coord16>(x), static_cast<Coord16>(y), MainViewMapping(s));
             view.setPixel(
-                x, y, ToQRgb(PixelColor(ColourSettingsOf(s), c, palette, EscapeCount(KernelInputsOf(s), p.re, p.im))));
+                x, y, ToQRgb(PixelColour(ColourSettingsOf(s), c, palette, EscapeCount(KernelInputsOf(s), p.re, p.im))));
         }
     return view;
 }

@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Scenario{"slider to a higher limit", nullptr, [](MainWindow& f) { f.nmaxSlider->setValue(19); }},
                     Scenario{"slider down to 100 where events stop", nullptr,
                              [](MainWindow& f) { f.nmaxSlider->setValue(16); }},
-                    Scenario{"colour menu", nullptr, [](MainWindow& f) { f.SelectColorMode(4); }},
+                    Scenario{"colour menu", nullptr, [](MainWindow& f) { f.SelectColourMode(4); }},
                     Scenario{"fractal menu", nullptr, [](MainWindow& f) { f.SelectFractal(10); }},
                     Scenario{"left-hand frame", nullptr, [](MainWindow& f) { f.frameSelector->setValue(2); }},
                     Scenario{"right-hand frame", [](MainWindow& f) { f.frameSelector->setValue(2); },

@@ -25,7 +25,7 @@ using testing_support::Window;
 
 TEST_F(Window, BeforeStartOnlyStartHelpAndTheChoicesWork)
 {
-    for (QMenu* menu : {form->fileMenu, form->editMenu, form->fractalMenu, form->colorMenu})
+    for (QMenu* menu : {form->fileMenu, form->editMenu, form->fractalMenu, form->colourMenu})
         EXPECT_FALSE(menu->menuAction()->isEnabled()) << menu->title().toStdString();
     EXPECT_TRUE(form->helpMenu->menuAction()->isEnabled());
     EXPECT_FALSE(form->clearButton->isEnabled());
@@ -64,7 +64,7 @@ TEST_F(Window, TheFirstStartRestoresTheChoicesALaterOneKeepsThem)
     EXPECT_TRUE(form->greenBox->isChecked());
     EXPECT_FALSE(form->blueBox->isChecked());
     EXPECT_TRUE(form->frameSelector->isEnabled());
-    for (QMenu* menu : {form->fileMenu, form->editMenu, form->fractalMenu, form->colorMenu})
+    for (QMenu* menu : {form->fileMenu, form->editMenu, form->fractalMenu, form->colourMenu})
         EXPECT_TRUE(menu->menuAction()->isEnabled());
 
     form->scaleFive->setChecked(true);

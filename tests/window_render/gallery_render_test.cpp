@@ -53,7 +53,7 @@ TEST_P(FrameMatchesView, AtTheViewsEvenColumnsAndRows)
     s.Pyc = 0.25L;
     s.dP = s.dPy = 0.75L;
     ColouringState c;
-    FillColorTables(c);
+    FillColourTables(c);
     EngineRandom random(7);
     auto host = std::make_unique<GridHost>();
     CountSource counts(2);
@@ -88,7 +88,7 @@ TEST(Gallery, TheEmptyPositionDrawsNothingInsideThePicture)
     ResetToDefaults(s);
     s.ColorMode = 10;  // Special 1: never white for counts 1 ... 4
     ColouringState c;
-    FillColorTables(c);
+    FillColourTables(c);
     QImage picture = NewGalleryPicture();
     s.FrameIndex = -1;
     CountSource counts(2);

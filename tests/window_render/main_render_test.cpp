@@ -80,7 +80,7 @@ struct Fixture {
     Fixture()
     {
         ResetToDefaults(s);
-        FillColorTables(c);
+        FillColourTables(c);
         s.Pxc = 0.25L;  // the render must recompute the window from the centre
         host.state = &s;
     }
@@ -124,7 +124,7 @@ TEST(MainRender, ColoursEveryPixelFromItsEscapeCount)
     ColouringState c = f.c;
     for (const Pixel& p : f.host.pixels) {
         const PlanePoint point = PixelToPoint(p.x, p.y, MainViewMapping(f.s));
-        ASSERT_EQ(p.c, PixelColor(ColourSettingsOf(f.s), c, {}, EscapeCount(KernelInputsOf(f.s), point.re, point.im)))
+        ASSERT_EQ(p.c, PixelColour(ColourSettingsOf(f.s), c, {}, EscapeCount(KernelInputsOf(f.s), point.re, point.im)))
             << p.x << "," << p.y;
     }
 }
@@ -206,7 +206,7 @@ TEST(MainRender, AfterALeftFrameTheRestOfTheRenderLandsOnTheViewFromColumn202)
         const Pixel& p = f.host.pixels[k];
         ASSERT_GE(p.x, 202);
         const PlanePoint point = PixelToPoint(p.x, p.y, MainViewMapping(f.s));
-        ASSERT_EQ(p.c, PixelColor(ColourSettingsOf(f.s), c, {}, EscapeCount(KernelInputsOf(f.s), point.re, point.im)))
+        ASSERT_EQ(p.c, PixelColour(ColourSettingsOf(f.s), c, {}, EscapeCount(KernelInputsOf(f.s), point.re, point.im)))
             << p.x << "," << p.y;
     }
     EXPECT_EQ(f.host.pixels.back().x, 399);

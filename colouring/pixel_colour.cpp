@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "colouring/pixel_color.h"
+#include "colouring/pixel_colour.h"
 
 #include <cmath>
 
@@ -21,15 +21,15 @@ std::int64_t Round(Extended x) noexcept
     return std::llrint(x);
 }  // to nearest, ties to even
 
-Colour Colors(const ColourSettings& s, ColouringState& c, PaletteSwitches boxes, std::int32_t i) noexcept
+Colour ColoursMode(const ColourSettings& s, ColouringState& c, PaletteSwitches boxes, std::int32_t i) noexcept
 {
     const Extended t = static_cast<Extended>(i) / static_cast<Extended>(s.nmax) * static_cast<Extended>(s.spread + 20)
                        + 235 - static_cast<Extended>(s.spread);
-    c.ColorIndex = static_cast<std::uint16_t>(Round(t));  // modulo 65536
+    c.ColourIndex = static_cast<std::uint16_t>(Round(t));  // modulo 65536
     c.UseRed = boxes.red;
     c.UseGreen = boxes.green;
     c.UseBlue = boxes.blue;
-    const std::int32_t index = c.ColorIndex;
+    const std::int32_t index = c.ColourIndex;
     return ComposeColour(10 * index * c.UseRed, index * c.UseGreen, (index / 10) * c.UseBlue);
 }
 
@@ -58,8 +58,8 @@ Colour Special1(ColouringState& c, std::int32_t i) noexcept
 {
     static constexpr std::array<Colour, 5> cycle = {colours::White, colours::Olive, colours::Yellow, colours::Red,
                                                     colours::Grey};
-    c.SpecialColor = static_cast<std::int32_t>(cycle[static_cast<std::size_t>(i % 5)]);
-    return static_cast<Colour>(c.SpecialColor);
+    c.SpecialColour = static_cast<std::int32_t>(cycle[static_cast<std::size_t>(i % 5)]);
+    return static_cast<Colour>(c.SpecialColour);
 }
 
 Colour Special3(const ColouringState& c, std::int32_t i) noexcept
@@ -75,25 +75,25 @@ ColourSettings ColourSettingsOf(const ExplorationState& s) noexcept
     return {s.ColorMode, s.ColorSpread, s.Nmax};
 }
 
-Colour PixelColor(const ColourSettings& s, ColouringState& c, PaletteSwitches boxes, std::int32_t i) noexcept
+Colour PixelColour(const ColourSettings& s, ColouringState& c, PaletteSwitches boxes, std::int32_t i) noexcept
 {
     const std::int32_t n = s.nmax;
     if (i >= n)
         return colours::Black;
     switch (s.mode) {
-    case ModeColors: return Colors(s, c, boxes, i);
-    case ModeRandom1: return c.BasicColors[static_cast<std::size_t>(Cyclic(c.Shuffle15, i / c.Band15Width))];
-    case ModeRandom2: return c.AltColors[static_cast<std::size_t>(Cyclic(c.Shuffle15, i / c.Band15Width))];
-    case ModeRandom3: return c.DoubleColors[static_cast<std::size_t>(Cyclic(c.Shuffle30, i / c.Band30Width))];
+    case ModeColours: return ColoursMode(s, c, boxes, i);
+    case ModeRandom1: return c.BasicColours[static_cast<std::size_t>(Cyclic(c.Shuffle15, i / c.Band15Width))];
+    case ModeRandom2: return c.AltColours[static_cast<std::size_t>(Cyclic(c.Shuffle15, i / c.Band15Width))];
+    case ModeRandom3: return c.DoubleColours[static_cast<std::size_t>(Cyclic(c.Shuffle30, i / c.Band30Width))];
     case ModeRG:
     case ModeRB:
     case ModeGB:
     case ModeRGB:
     case ModeGray: return RampMode(s.mode, i, n);
     case ModeSpecial1: return Special1(c, i);
-    case ModeSpecial2: return Cyclic(c.BasicColors, i / (n / 28 + 1));
+    case ModeSpecial2: return Cyclic(c.BasicColours, i / (n / 28 + 1));
     case ModeSpecial3: return Special3(c, i);
-    case ModeSpecial4: return Cyclic(c.DoubleColors, i / (n / 112 + 1));
+    case ModeSpecial4: return Cyclic(c.DoubleColours, i / (n / 112 + 1));
     default: return colours::Black;
     }
 }

@@ -7,8 +7,8 @@
 
 namespace zorvix {
 
-enum ColorModeNumber : std::uint8_t {
-    ModeColors = 1,
+enum ColourModeNumber : std::uint8_t {
+    ModeColours = 1,
     ModeRandom1,
     ModeRandom2,
     ModeRandom3,
@@ -32,9 +32,9 @@ struct PaletteSwitches {
 
 // What a colour mode reads besides the count and the colour tables.
 struct ColourSettings {
-    std::uint8_t mode = ModeColors;  // ColorMode
-    std::int32_t spread = 340;       // ColorSpread, for Colors
-    std::int32_t nmax = 100;         // the limit the count was made with
+    std::uint8_t mode = ModeColours;  // ColorMode
+    std::int32_t spread = 340;        // ColorSpread, for Colors
+    std::int32_t nmax = 100;          // the limit the count was made with
 };
 
 // The window's settings as the state holds them now.
@@ -43,7 +43,7 @@ struct ColourSettings {
 // The colour of count i (0 ... nmax) in the settings' mode; a count that
 // reached nmax is black in every mode. Reads the shuffles, band widths and
 // factors of the last main render; writes the scratch values.
-[[nodiscard]] Colour PixelColor(const ColourSettings& s, ColouringState& c, PaletteSwitches boxes,
-                                std::int32_t i) noexcept;
+[[nodiscard]] Colour PixelColour(const ColourSettings& s, ColouringState& c, PaletteSwitches boxes,
+                                 std::int32_t i) noexcept;
 
 }  // namespace zorvix
