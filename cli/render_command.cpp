@@ -108,9 +108,9 @@ Plan Prepare(const RenderOptions& o, Outputs& outputs)
     PartHeader header{.program = VersionText(),
                       .width = o.width,
                       .height = o.height,
-                      .band = o.band->first,
-                      .bands = o.band->second,
-                      .range = BandOf(o.height, o.band->first, o.band->second),
+                      .band = o.band->band,
+                      .bands = o.band->bands,
+                      .range = BandOf(o.height, o.band->band, o.band->bands),
                       .counts = !o.counts.empty(),
                       .options = PixelOptionsText(o)};
     outputs.pictureWriter = PartWriter(*outputs.picture, header);

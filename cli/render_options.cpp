@@ -123,7 +123,7 @@ bool ParseBand(const std::string& text, RenderOptions& o)
     const auto k = n ? ParseWhole(parts[0], 0, *n - 1) : std::nullopt;
     if (!k)
         return false;
-    o.band = std::pair{*k, *n};
+    o.band = BandChoice{*k, *n};
     return true;
 }
 
@@ -308,8 +308,8 @@ bool SameFile(const std::string& a, const std::string& b)
 // A band's part may have any name; its counts go into it.
 std::optional<std::string> CheckBand(const RenderOptions& o)
 {
-    if (o.band->second > o.height)
-        return "--band " + std::to_string(o.band->first) + "/" + std::to_string(o.band->second)
+    if (o.band->bands > o.height)
+        return "--band " + std::to_string(o.band->band) + "/" + std::to_string(o.band->bands)
                + " asks for more bands than the picture has rows (" + std::to_string(o.height) + ")";
     if (DrawsRandomColours(o.mode) && !o.seed)
         return "--band with colour mode " + std::to_string(o.mode)

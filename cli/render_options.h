@@ -12,6 +12,7 @@
 #include "engine/escape.h"
 #include "engine/formula_table.h"
 #include "engine/view.h"
+#include "picture/part_file.h"
 #include "picture/picture_view.h"
 #include "picture/picture_writers.h"
 
@@ -37,7 +38,7 @@ struct RenderOptions {
     bool progress = false;  // reports even when standard error is no terminal
     // Band K of N only, written as a part file to `output` (with the counts in
     // it when `counts` is set); the whole picture when unset.
-    std::optional<std::pair<std::int32_t, std::int32_t>> band;
+    std::optional<BandChoice> band;
 };
 
 struct RenderCommand {

@@ -35,6 +35,12 @@
 
 namespace zorvix {
 
+// Which band of how many: --band K/N, with 0 <= K < N.
+struct BandChoice {
+    std::int32_t band = 0;
+    std::int32_t bands = 1;
+};
+
 struct BandRange {
     std::int32_t firstRow = 0;
     std::int32_t rows = 0;
