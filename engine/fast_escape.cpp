@@ -106,7 +106,7 @@ template <std::uint8_t Kind>
 [[nodiscard]] Extended SquaredDerivative(Extended x, Extended y) noexcept
 {
     constexpr FormulaRow row = FormulaOf(Kind);
-    if constexpr (row.coefficients == std::array<std::int8_t, 7>{0, 0, 1, -1}) {
+    if constexpr (row.coefficients == decltype(row.coefficients){0, 0, 1, -1}) {
         // z^2 - z^3: f'(z) = 2z - 3z^2
         const Extended re = 2 * x - 3 * (x * x - y * y);
         const Extended im = 2 * y - 6 * x * y;

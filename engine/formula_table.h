@@ -23,6 +23,9 @@ enum class MapClass : std::uint8_t {
     Transcendental,  // f holds sin z
 };
 
+// The largest power a row's polynomial may hold.
+inline constexpr std::size_t MaxPolynomialDegree = 10;
+
 struct FormulaRow {
     std::uint8_t kind;        // the number --kind and the state's FractalKind use
     const char* menuCaption;  // as the Fractal menu shows it
@@ -41,7 +44,7 @@ struct FormulaRow {
     bool kernelTriesProofs;
     MapClass mapClass;
     // f(z) = sum of coefficients[k] z^k, for a polynomial map.
-    std::array<std::int8_t, 7> coefficients;
+    std::array<std::int8_t, MaxPolynomialDegree + 1> coefficients;
 };
 
 inline constexpr std::array<FormulaRow, 9> Formulas = {{

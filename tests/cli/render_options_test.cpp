@@ -78,10 +78,12 @@ TEST(RenderOptions, FormulaAndColourTablesGiveTheRangesAndTheHelp)
             randomModes += (randomModes.empty() ? "" : ", ") + std::to_string(m.mode);
     }
     EXPECT_NE(help.find("A random colour mode (" + randomModes + ")"), std::string::npos);
-    for (const char* kind : {"1", "11"})
-        EXPECT_EQ(Parse({"--kind", kind, "v.png"}).action, RenderCommand::Action::BadInput) << kind;
-    for (const char* mode : {"0", "14"})
-        EXPECT_EQ(Parse({"--mode", mode, "v.png"}).action, RenderCommand::Action::BadInput) << mode;
+    for (const int kind : {FirstFractalKind - 1, LastFractalKind + 1})
+        EXPECT_EQ(Parse({"--kind", std::to_string(kind).c_str(), "v.png"}).action, RenderCommand::Action::BadInput)
+            << kind;
+    for (const int mode : {FirstColourMode - 1, LastColourMode + 1})
+        EXPECT_EQ(Parse({"--mode", std::to_string(mode).c_str(), "v.png"}).action, RenderCommand::Action::BadInput)
+            << mode;
 }
 
 struct Exact {

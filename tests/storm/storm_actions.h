@@ -11,8 +11,8 @@ enum class Act : std::uint8_t {
     Start,
     ZoomPress,      // a, b: view pixel
     PickerPress,    // a, b: window pixel
-    FractalItem,    // a: item 0...8 of the Fractal menu
-    ColourItem,     // a: item 0...12 of the Color menu
+    FractalItem,    // a: the item's row of the formula table, from 0
+    ColourItem,     // a: the item's row of the colour-mode table, from 0
     ScalingButton,  // a: one of the nine scaling buttons
     ColourBox,      // a: the red, green or blue box
     SpreadSlider,   // b = 0: dragged to a; b = 1: key a

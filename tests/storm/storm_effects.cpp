@@ -10,8 +10,10 @@
 #include <QSpinBox>
 #include <algorithm>
 
+#include "colouring/colour_modes.h"
 #include "engine/escape.h"
 #include "engine/fast_escape.h"
+#include "engine/formula_table.h"
 #include "tests/storm/storm_driver.h"
 #include "tests/storm/storm_moves.h"
 #include "tests/ui/engine_view.h"
@@ -166,14 +168,16 @@ void Storm::CheckMenuEffects(const Action& action, const Before& before)
     const bool chosen = was.FirstStartDone != 0;  // the menus open after Start
     ExpectRendersStarted(before, chosen ? 1 : 0);
     if (action.act == Act::ColourItem) {
-        Expect(s.ColorMode == (chosen ? action.a + 1 : was.ColorMode), "colour mode " + std::to_string(s.ColorMode));
+        const std::uint8_t mode = ColourModes.at(static_cast<std::size_t>(action.a)).mode;
+        Expect(s.ColorMode == (chosen ? mode : was.ColorMode), "colour mode " + std::to_string(s.ColorMode));
         return;
     }
     if (!chosen) {
         Expect(s.FractalKind == was.FractalKind && SameBits(s.Pxc, was.Pxc), "a disabled Fractal item took effect");
         return;
     }
-    Expect(s.FractalKind == action.a + 2, "fractal kind " + std::to_string(s.FractalKind));
+    Expect(s.FractalKind == Formulas.at(static_cast<std::size_t>(action.a)).kind,
+           "fractal kind " + std::to_string(s.FractalKind));
     Expect(s.Xo == 0 && s.Yo == 0 && s.Pyc == 0 && s.dP == 1.5L && s.dPy == 1.5L,
            "a Fractal item did not return to its default view and z0 = 0");
 }

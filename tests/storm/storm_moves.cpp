@@ -16,6 +16,8 @@
 #include <array>
 #include <utility>
 
+#include "colouring/colour_modes.h"
+#include "engine/formula_table.h"
 #include "tests/storm/storm_driver.h"
 #include "tests/ui/spin_arrow.h"
 
@@ -54,6 +56,9 @@ constexpr std::array<Weight, 22> Weights = {{
 }};
 
 // Points exactly on the rim of the picker disc: refused, however close.
+constexpr int FractalItems = static_cast<int>(Formulas.size());
+constexpr int ColourItems = static_cast<int>(ColourModes.size());
+
 constexpr std::array<std::pair<int, int>, 6> RimOffsets = {
     {{50, 0}, {0, -50}, {30, 40}, {-40, 30}, {-50, 0}, {14, -48}}};
 
@@ -291,8 +296,8 @@ Action Storm::RandomAction()
     switch (act) {
     case Act::ZoomPress: return RandomZoomPress();
     case Act::PickerPress: return RandomPickerPress(Chance(2, 3));
-    case Act::FractalItem: return {act, Uniform(0, 8)};
-    case Act::ColourItem: return {act, Uniform(0, 12)};
+    case Act::FractalItem: return {act, Uniform(0, FractalItems - 1)};
+    case Act::ColourItem: return {act, Uniform(0, ColourItems - 1)};
     case Act::ScalingButton: return {act, Uniform(1, 9)};
     case Act::ColourBox: return {act, Uniform(1, 3)};
     case Act::SpreadSlider:
@@ -312,8 +317,8 @@ Action Storm::RandomRenderStarter()
     switch (Uniform(0, 5)) {
     case 0: return {Act::Start};
     case 1: return RandomPickerPress(true);
-    case 2: return {Act::FractalItem, Uniform(0, 8)};
-    case 3: return {Act::ColourItem, Uniform(0, 12)};
+    case 2: return {Act::FractalItem, Uniform(0, FractalItems - 1)};
+    case 3: return {Act::ColourItem, Uniform(0, ColourItems - 1)};
     case 4: return {Act::ZoomPress, Uniform(1, 399), Uniform(1, 299)};
     default: return {Act::Expose, 0};
     }
