@@ -19,7 +19,7 @@ struct ColourModeRow {
     bool randomColours;
 };
 
-inline constexpr std::array<ColourModeRow, 13> ColourModes = {{
+inline constexpr auto ColourModes = std::to_array<ColourModeRow>({
     {1, "Colors", false},
     {2, "Random 1", true},
     {3, "Random 2", true},
@@ -33,7 +33,7 @@ inline constexpr std::array<ColourModeRow, 13> ColourModes = {{
     {11, "Special 2", false},
     {12, "Special 3", true},
     {13, "Special 4", false},
-}};
+});
 
 inline constexpr std::uint8_t FirstColourMode = ColourModes.front().mode;
 inline constexpr std::uint8_t LastColourMode = ColourModes.back().mode;

@@ -47,7 +47,7 @@ struct FormulaRow {
     std::array<std::int8_t, MaxPolynomialDegree + 1> coefficients;
 };
 
-inline constexpr std::array<FormulaRow, 9> Formulas = {{
+inline constexpr auto Formulas = std::to_array<FormulaRow>({
     {2, "Z^2   Mandelbrot Set", "z^2", 2, -0.75L, true, true, true, MapClass::Polynomial, {0, 0, 1}},
     {3, "Z^3", "z^3", 3, 0, true, true, true, MapClass::Polynomial, {0, 0, 0, 1}},
     {4, "Z^4", "z^4", 4, 0, true, true, true, MapClass::Polynomial, {0, 0, 0, 0, 1}},
@@ -57,7 +57,7 @@ inline constexpr std::array<FormulaRow, 9> Formulas = {{
     {8, "Z^2 - |Z|^3", "z^2 - |z|^3", 3, 0.5L, true, false, false, MapClass::NotHolomorphic, {}},
     {9, "Z^3 - |Z|^3", "z^3 - |z|^3", 3, 0.5L, true, false, false, MapClass::NotHolomorphic, {}},
     {10, "Z^2 - Sin(Z)", "z^2 - sin z", 0, -0.25L, false, false, false, MapClass::Transcendental, {}},
-}};
+});
 
 inline constexpr std::uint8_t FirstFractalKind = Formulas.front().kind;
 inline constexpr std::uint8_t LastFractalKind = Formulas.back().kind;
