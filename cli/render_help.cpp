@@ -37,14 +37,15 @@ DESCRIPTION
     disk is checked for room for it.
 
 OPTIONS
-    --kind K           formula, @KIND_RANGE@ (default 2):@KIND_LIST@
+    --kind K           formula, @KIND_RANGE@ (default 2):
+                       @KIND_LIST@
     --centre RE,IM     centre of the view (default: the formula's own,
                        -0.75,0 for z^2)
     --half-width DP    half the view's width in the plane (default 1.5)
     --half-height DPY  half its height (default: the half-width)
     --nmax N           iteration limit, 100 to 100000 (default 100)
     --z0 RE,IM         start value of every orbit (default 0,0)
-    --mode M           colour mode, @MODE_RANGE@ (default 1):@MODE_LIST@
+    --mode M           colour mode, @MODE_RANGE@ (default 1): @MODE_LIST@
     --rgb R,G,B        the RED, GREEN and BLUE boxes of Colors, each 0 or 1
                        (default 1,1,0)
     --spread S         the colour spread of Colors, 1 to 1000 (default 340)
@@ -117,32 +118,22 @@ EXAMPLES
 constexpr std::size_t Margin = 23;   // where descriptions start
 constexpr std::size_t LineEnd = 79;  // the last column a line may fill
 
-// Items separated by commas, as many to a line as fit, each line after the
-// first from the margin. `onNewLine` starts the list on a line of its own.
-std::string ListLines(const std::vector<std::string>& items, std::size_t column, bool onNewLine)
+// Items separated by commas from `column` on, as many to a line as fit, each
+// further line from the margin.
+std::string ListLines(const std::vector<std::string>& items, std::size_t column)
 {
     std::string text;
-    const std::string indent = "\n" + std::string(Margin, ' ');
-    bool lineStart = false;
-    if (onNewLine) {
-        text = indent;
-        column = Margin;
-        lineStart = true;
-    }
     for (std::size_t i = 0; i < items.size(); ++i) {
         const std::string item = items[i] + (i + 1 < items.size() ? "," : "");
-        if (!lineStart && column + 1 + item.size() > LineEnd) {
-            text += indent;
+        if (i > 0 && column + 1 + item.size() > LineEnd) {
+            text += "\n" + std::string(Margin, ' ');
             column = Margin;
-            lineStart = true;
-        }
-        if (!lineStart) {
+        } else if (i > 0) {
             text += ' ';
             ++column;
         }
         text += item;
         column += item.size();
-        lineStart = false;
     }
     return text;
 }
@@ -189,9 +180,9 @@ std::string FilledHelp()
             random.push_back(m.mode);
     }
     Replace(text, "@KIND_RANGE@", Range(FirstFractalKind, LastFractalKind));
-    Replace(text, "@KIND_LIST@", ListLines(kinds, ColumnOf(text, "@KIND_LIST@"), true));
+    Replace(text, "@KIND_LIST@", ListLines(kinds, ColumnOf(text, "@KIND_LIST@")));
     Replace(text, "@MODE_RANGE@", Range(FirstColourMode, LastColourMode));
-    Replace(text, "@MODE_LIST@", ListLines(modes, ColumnOf(text, "@MODE_LIST@"), false));
+    Replace(text, "@MODE_LIST@", ListLines(modes, ColumnOf(text, "@MODE_LIST@")));
     Replace(text, "@RANDOM_MODES_AND@", Numbers(random, " and "));
     Replace(text, "@RANDOM_MODES@", Numbers(random, ", "));
     return text;

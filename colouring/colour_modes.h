@@ -9,6 +9,8 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/types.h"
+
 namespace zorvix {
 
 struct ColourModeRow {
@@ -38,14 +40,8 @@ inline constexpr auto ColourModes = std::to_array<ColourModeRow>({
 inline constexpr std::uint8_t FirstColourMode = ColourModes.front().mode;
 inline constexpr std::uint8_t LastColourMode = ColourModes.back().mode;
 
-static_assert(
-    [] {
-        for (std::size_t i = 0; i < ColourModes.size(); ++i)
-            if (ColourModes[i].mode != FirstColourMode + i)
-                return false;
-        return true;
-    }(),
-    "the modes run on without a gap, so that a range names them all");
+static_assert(RunsOnWithoutGap(ColourModes, [](const ColourModeRow& row) { return row.mode; }),
+              "the modes run on without a gap, so that a range names them all");
 
 [[nodiscard]] constexpr bool IsColourMode(std::uint8_t mode) noexcept
 {

@@ -62,14 +62,8 @@ inline constexpr auto Formulas = std::to_array<FormulaRow>({
 inline constexpr std::uint8_t FirstFractalKind = Formulas.front().kind;
 inline constexpr std::uint8_t LastFractalKind = Formulas.back().kind;
 
-static_assert(
-    [] {
-        for (std::size_t i = 0; i < Formulas.size(); ++i)
-            if (Formulas[i].kind != FirstFractalKind + i)
-                return false;
-        return true;
-    }(),
-    "the kinds run on without a gap, so that a range names them all");
+static_assert(RunsOnWithoutGap(Formulas, [](const FormulaRow& row) { return row.kind; }),
+              "the kinds run on without a gap, so that a range names them all");
 
 // The row of a kind from FirstFractalKind to LastFractalKind.
 [[nodiscard]] constexpr const FormulaRow& FormulaOf(std::uint8_t kind) noexcept

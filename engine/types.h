@@ -22,6 +22,17 @@ static_assert(std::numeric_limits<Extended>::digits == 64,
     return std::memcmp(&a, &b, bytes) == 0;
 }
 
+// Whether the numbers `number` gives the rows of a table run on by one from
+// the first row's, so that a range of numbers names every row.
+template <typename Rows, typename Number>
+[[nodiscard]] constexpr bool RunsOnWithoutGap(const Rows& rows, Number number) noexcept
+{
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (static_cast<std::size_t>(number(rows[i])) != static_cast<std::size_t>(number(rows[0])) + i)
+            return false;
+    return true;
+}
+
 using Flag = std::uint8_t;      // holds 0 or 1
 using Coord16 = std::uint16_t;  // pixel coordinate; arithmetic on it wraps modulo 65536
 

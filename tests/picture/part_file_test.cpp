@@ -131,8 +131,7 @@ TEST_P(DamagedPart, IsRefusedInOneLineThatNamesIt)
         whole = reader.ReadRows(header.range.rows, slice, counts, &fault) && reader.CheckEnd(&fault);
     EXPECT_FALSE(whole);
     EXPECT_EQ(fault.find('\n'), std::string::npos) << fault;
-    EXPECT_EQ(fault.rfind("'" + name + "'", 0) == 0 || fault.rfind("cannot read '" + name + "'", 0) == 0, true)
-        << fault;
+    EXPECT_TRUE(fault.starts_with("'" + name + "'") || fault.starts_with("cannot read '" + name + "'")) << fault;
     EXPECT_NE(fault.find(GetParam().says), std::string::npos) << fault;
 }
 
