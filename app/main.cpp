@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/render_launcher.h"
+#include "ui/event_pump.h"
 #include "ui/main_window.h"
 #include "window_render/preview_picture.h"
 
@@ -19,6 +20,7 @@ int main(int argc, char* argv[])
         if (status >= 0)
             return status;
     }
+    zorvix::UseUnixEventDispatcher();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zorvix"));
     // Docks on Wayland match the window to its desktop entry by this name.

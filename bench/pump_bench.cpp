@@ -19,6 +19,7 @@
 #include <functional>
 #include <vector>
 
+#include "ui/event_pump.h"
 #include "ui/main_window.h"
 
 namespace {
@@ -64,6 +65,9 @@ void CompareWithPump(zorvix::MainWindow& form, int sliderPosition, int runs)
         pump.push_back(Ms(BareProcessEvents));
         ratio.push_back(render.back() / pump.back());
     }
+    const zorvix::EventPump::Tally tally = form.Pump().Counts();
+    std::printf("pumps so far: %llu run, %llu skipped (%s)\n", static_cast<unsigned long long>(tally.pumped),
+                static_cast<unsigned long long>(tally.skipped), form.Pump().CanSkip() ? "can skip" : "cannot skip");
     std::printf("Nmax %6d: render %8.1f ms, %d bare processEvents() %8.1f ms, ratio %.2f (runs %.2f to %.2f)\n",
                 form.State().Nmax, Median(render), ViewPixels, Median(pump), Median(ratio),
                 *std::min_element(ratio.begin(), ratio.end()), *std::max_element(ratio.begin(), ratio.end()));
@@ -92,6 +96,7 @@ int main(int argc, char* argv[])
         else if (std::strcmp(argv[a], "--plain") == 0)
             plain = true;
     }
+    zorvix::UseUnixEventDispatcher();
     QApplication app(argc, argv);
     zorvix::MainWindow form;
     if (plain)

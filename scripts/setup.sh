@@ -19,7 +19,7 @@ run | test) ;;
 esac
 
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-packages=(g++ make cmake qt6-base-dev zlib1g-dev fonts-liberation)
+packages=(g++ make cmake qt6-base-dev qt6-base-private-dev zlib1g-dev fonts-liberation)
 # The tests' own: the desktop and package checkers, and the schedulers that
 # the cluster tests start on ports and folders of their own.
 if [[ $mode == test ]]; then

@@ -25,6 +25,7 @@
 #include "engine/formulas.h"
 #include "ui/about_box.h"
 #include "ui/comments_box.h"
+#include "ui/event_pump.h"
 #include "ui/input_hold.h"
 #include "ui/menus.h"
 #include "ui/picture_file.h"
@@ -66,6 +67,7 @@ MainWindow::MainWindow(std::unique_ptr<RandomSource> random) : m_injectedRandom(
     CreateScalingControls(m_surface);
     CreateMenus();
     m_inputHold = new InputHold(this);
+    m_pump = new EventPump(this);  // after the input hold: it must see every event first
     saveDialog = new SavePictureDialog(this);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     SetInitialState();
@@ -218,9 +220,9 @@ bool MainWindow::PumpEvents()
         m_sinceViewRefresh.restart();
     }
     if (m_renderDepth < MaxRenderNesting)
-        QCoreApplication::processEvents();
+        m_pump->Run(QEventLoop::AllEvents);
     else
-        m_inputHold->HoldDuring([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+        m_inputHold->HoldDuring([this] { m_pump->Run(QEventLoop::ExcludeUserInputEvents); });
     return m_terminating;
 }
 

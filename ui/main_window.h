@@ -30,6 +30,7 @@ class QSpinBox;
 
 namespace zorvix {
 
+class EventPump;
 class InputHold;
 class SavePictureDialog;
 
@@ -52,6 +53,7 @@ public:
     // a render this deep holds the user's input back until it returns.
     static constexpr int MaxRenderNesting = 200;
     [[nodiscard]] int RenderDepth() const noexcept { return m_renderDepth; }
+    [[nodiscard]] const EventPump& Pump() const noexcept { return *m_pump; }
 
     // The controls.
     PictureWidget* view = nullptr;     // the 400 x 300 main view
@@ -172,10 +174,11 @@ private:
     QElapsedTimer m_sinceViewRefresh;
     ChangedArea m_viewChanged;  // the view's pixels set since it was last shown
     InputHold* m_inputHold = nullptr;
-    int m_renderDepth = 0;       // main renders under way, nested ones included
-    bool m_terminating = false;  // a close has been confirmed
-    bool m_paintQueued = false;  // a paint of the view is posted, or waits for a level to return
-    bool m_paintWaits = false;   // it came while renders were nested as deep as they may go
+    EventPump* m_pump = nullptr;  // what the renders call between pixels
+    int m_renderDepth = 0;        // main renders under way, nested ones included
+    bool m_terminating = false;   // a close has been confirmed
+    bool m_paintQueued = false;   // a paint of the view is posted, or waits for a level to return
+    bool m_paintWaits = false;    // it came while renders were nested as deep as they may go
     bool m_centred = false;
 };
 

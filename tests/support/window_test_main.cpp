@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "ui/event_pump.h"
+
 namespace {
 
 // The offscreen platform warns about every fixed-size window it cannot hint.
@@ -29,6 +31,7 @@ int main(int argc, char* argv[])
     const QTemporaryDir settings;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
     testing::InitGoogleTest(&argc, argv);
+    zorvix::UseUnixEventDispatcher();
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }
