@@ -4,7 +4,10 @@
 // events after every one of its 120,701 pixels, next to 120,701 bare
 // processEvents() calls in the same window and run. Also times a gallery frame
 // at Nmax 100000, right after a main render of the same view and without one.
-// Runs on the platform given by QT_QPA_PLATFORM (offscreen if unset).
+// Then the window's render of the default view at Nmax 100000 beside
+// zorvix-render drawing the same 400 x 300 view into a PNG file, as a whole
+// process, start-up included. Runs on the platform given by QT_QPA_PLATFORM
+// (offscreen if unset).
 //
 //   zorvix_pump_bench [--runs N] [--plain]
 
@@ -19,6 +22,7 @@
 #include <functional>
 #include <vector>
 
+#include "bench/spawn_timer.h"
 #include "ui/event_pump.h"
 #include "ui/main_window.h"
 
@@ -73,6 +77,27 @@ void CompareWithPump(zorvix::MainWindow& form, int sliderPosition, int runs)
                 *std::min_element(ratio.begin(), ratio.end()), *std::max_element(ratio.begin(), ratio.end()));
 }
 
+// The two take turns; each median is of its own runs.
+void CompareWithRenderProgram(zorvix::MainWindow& form, int runs)
+{
+    form.nmaxSlider->setValue(40);  // Nmax 100000
+    const std::vector<std::string> command = {
+        ZORVIX_RENDER_BINARY, "--quiet", "--size", "400x300", "--nmax", "100000", "zorvix-pump-bench.png"};
+    std::vector<double> window, program;
+    for (int r = 0; r < runs; ++r) {
+        window.push_back(Ms([&] { form.RenderMainView(); }));
+        const zorvix::Run run = zorvix::Spawn(command, "/tmp");
+        if (!run.ok) {
+            std::printf("zorvix-render failed\n");
+            return;
+        }
+        program.push_back(run.seconds * 1e3);
+    }
+    std::printf("default view, Nmax 100000: window render %8.1f ms, zorvix-render (whole process, PNG) %8.1f ms, "
+                "ratio %.2f\n",
+                Median(window), Median(program), Median(window) / Median(program));
+}
+
 // A frame of the view as the selector makes it; the selector then steps back.
 double FrameMs(zorvix::MainWindow& form, int runs)
 {
@@ -106,6 +131,7 @@ int main(int argc, char* argv[])
     std::printf("%s kernel, %u worker threads\n", plain ? "plain" : "fast", form.Counts().Threads());
     CompareWithPump(form, 17, runs);  // Nmax 133
     CompareWithPump(form, 40, runs);  // Nmax 100000
+    CompareWithRenderProgram(form, runs);
 
     // Two frames per run: the empty position renders nothing.
     std::printf("frame at Nmax 100000 right after the main render: %8.1f ms\n", FrameMs(form, runs));

@@ -22,46 +22,14 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/spawn_timer.h"
 #include "cli/render_options.h"
 #include "picture/png_stream.h"
-
-extern char** environ;
 
 namespace {
 
 using namespace zorvix;
 using Clock = std::chrono::steady_clock;
-
-struct Run {
-    bool ok = false;
-    double seconds = 0;
-    long peakKilobytes = 0;
-};
-
-// One whole process, its output thrown away, timed from spawn to reaped.
-Run Spawn(const std::vector<std::string>& command, const std::string& folder = ".")
-{
-    std::vector<char*> argv;
-    for (const std::string& word : command)
-        argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    const Clock::time_point start = Clock::now();
-    pid_t pid = 0;
-    Run run;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        rusage usage{};
-        run.ok = wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        run.peakKilobytes = usage.ru_maxrss;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    return run;
-}
 
 double Median(std::vector<double> values)
 {
