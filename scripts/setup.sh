@@ -19,7 +19,7 @@ run | test) ;;
 esac
 
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-packages=(g++ make cmake qt6-base-dev qt6-base-private-dev zlib1g-dev fonts-liberation)
+packages=(g++ make cmake qt6-base-dev qt6-base-private-dev zlib1g-dev libmpfr-dev fonts-liberation)
 # The tests' own: the desktop and package checkers, and the schedulers that
 # the cluster tests start on ports and folders of their own.
 if [[ $mode == test ]]; then
@@ -56,7 +56,7 @@ if [[ $mode == run ]]; then
 fi
 
 # One format for every source file; it takes seconds, so it goes first.
-(cd "$top" && find app bench cli colouring engine picture tests ui window_render -name '*.cpp' -o -name '*.h' -o -name '*.c' \
+(cd "$top" && find app bench cli colouring deep engine picture tests ui window_render -name '*.cpp' -o -name '*.h' -o -name '*.c' \
     | sort | xargs clang-format --dry-run --Werror)
 
 build build
