@@ -1,0 +1,247 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Built with -frounding-math: the loop runs with the x87 rounding upward.
+#include "deep/perturbation.h"
+
+#include <cfenv>
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/formula_table.h"
+
+namespace zorvix {
+namespace {
+
+// Rounding upward makes every bound computed from non-negative terms an
+// upper bound with no further care, and costs the step nothing: an
+// operation is then off by at most one ulp, 2^-63 of its result.
+class RoundUpward {
+public:
+    RoundUpward() noexcept : m_saved(std::fegetround()) { std::fesetround(FE_UPWARD); }
+    ~RoundUpward() { std::fesetround(m_saved); }
+    RoundUpward(const RoundUpward&) = delete;
+    RoundUpward& operator=(const RoundUpward&) = delete;
+
+private:
+    int m_saved;
+};
+
+constexpr long double Ulp = 0x1p-63L;  // relative, for one operation rounded upward
+// The absolute error of an operation whose result falls among the
+// subnormals: one subnormal ulp.
+constexpr long double Underflow = 0x1p-16445L;
+
+// |x| + |y| bounds |x + iy| from above; a modulus bound with a square root is
+// tighter by up to sqrt 2 where the radius's growth depends on it.
+long double ModulusUp(long double x, long double y) noexcept
+{
+    return std::sqrt(x * x + y * y);
+}
+
+// A lower bound of q = a computed upward from non-negative terms with at most three roundings.
+long double LowerOfThreeRoundings(long double q) noexcept
+{
+    return -((-q) * (1 - 4 * Ulp));
+}
+
+template <int Degree>
+class Follower {
+public:
+    Follower(const ReferenceOrbit& reference, Complex80 dc, long double dcError)
+        : m_ref(reference), m_dcRe(dc.real()), m_dcIm(dc.imag()),
+          m_dcTerm(dcError + 6 * (Degree + 1) * Ulp * ModulusUp(dc.real(), dc.imag()))
+    {
+        const FormulaRow& row = FormulaOf(reference.Kind());
+        int terms = 0;
+        for (int k = 1; k <= Degree; ++k) {
+            const int a = row.coefficients[static_cast<std::size_t>(k)];
+            m_coefficient[k - 1] = a;
+            m_derivative[k - 1] = static_cast<long double>(k * std::abs(a));
+            m_second[k - 1] = static_cast<long double>(k * (k - 1) * std::abs(a));
+            terms += a != 0 ? 1 : 0;
+        }
+        m_cancels = terms > 1;
+    }
+
+    PerturbedCount Run(std::int32_t nmax)
+    {
+        PerturbedCount result;
+        std::int32_t m = 0;
+        for (std::int32_t n = 0; n < nmax; ++n) {
+            const Complex80& z = m_ref.Z(m);
+            const long double zr = z.real() + m_dr;
+            const long double zi = z.imag() + m_di;
+            // The distance of the true z from (zr, zi).
+            const long double bound = m_r + m_ref.ZError(m) + Ulp * (std::fabs(zr) + std::fabs(zi)) + 2 * Underflow;
+            const long double q = zr * zr + zi * zi;
+            if (!Inside(q, bound)) {
+                result.count = n;
+                result.decided = Outside(q, bound);
+                return result;
+            }
+            if (m_ref.Length() < 2) {
+                result.count = n;  // a reference that leaves at once has no step to follow
+                return result;
+            }
+            if (m + 1 >= m_ref.Length() || ShouldRebase(zr, zi)) {
+                Rebase(zr, zi, bound);
+                m = 0;
+                ++result.rebases;
+            }
+            Step(m, Slope(zr, zi, bound));
+            ++m;
+        }
+        result.count = nmax;
+        result.decided = true;
+        return result;
+    }
+
+private:
+    // (|z| + R)^2 < 4 for the computed |z|^2 <= q: first with
+    // (|z| + R)^2 <= q + 5R (R < 1/2, |z| < 2), then with a square root.
+    [[nodiscard]] static bool Inside(long double q, long double bound) noexcept
+    {
+        if (bound < 0.5L && q + 5 * bound < 4)
+            return true;
+        return std::sqrt(q) + bound < 2;
+    }
+
+    // |z| - R >= 2, with q rounded upward from the squares.
+    [[nodiscard]] static bool Outside(long double q, long double bound) noexcept
+    {
+        return LowerOfThreeRoundings(q) >= (2 + bound) * (2 + bound);
+    }
+
+    // |z - Z_0| < |d|: a choice, so it needs no rounding care.
+    [[nodiscard]] bool ShouldRebase(long double zr, long double zi) const noexcept
+    {
+        const long double wr = zr - m_ref.Z(0).real();
+        const long double wi = zi - m_ref.Z(0).imag();
+        return wr * wr + wi * wi < m_dr * m_dr + m_di * m_di;
+    }
+
+    void Rebase(long double zr, long double zi, long double bound) noexcept
+    {
+        m_dr = zr - m_ref.Z(0).real();
+        m_di = zi - m_ref.Z(0).imag();
+        m_r = bound + m_ref.ZError(0) + Ulp * (std::fabs(m_dr) + std::fabs(m_di)) + 2 * Underflow;
+    }
+
+    // An upper bound of |f'| over the disc of radius `bound` around z. d's
+    // spread is f(Z + d) - f(Z + d') for d' within r of d, so f' bounds it
+    // where the pixel's z is, however large Z and d are on their own. A
+    // single power k z^(k-1) takes its largest modulus on the disc's far
+    // edge; a sum of powers may cancel (z^2 - z^3 has f' = 0 at 2/3), so it
+    // is bounded by |f'(z)| plus the disc's radius times a bound of |f''|.
+    [[nodiscard]] long double Slope(long double zr, long double zi, long double bound) const noexcept
+    {
+        const long double modulus = ModulusUp(zr, zi);
+        const long double w = modulus + bound;
+        long double slope = m_derivative[Degree - 1];
+        for (int j = Degree - 2; j >= 0; --j)
+            slope = slope * w + m_derivative[j];
+        if (!m_cancels)
+            return slope;
+        // f'(z) = sum of k a_k z^(k-1), by Horner, and the rounding of it.
+        long double pr = Degree * m_coefficient[Degree - 1];
+        long double pi = 0;
+        long double majorant = m_derivative[Degree - 1];
+        for (int j = Degree - 2; j >= 0; --j) {
+            const long double tr = pr * zr - pi * zi + (j + 1) * m_coefficient[j];
+            const long double ti = pr * zi + pi * zr;
+            pr = tr;
+            pi = ti;
+            majorant = majorant * modulus + m_derivative[j];
+        }
+        long double second = m_second[Degree - 1];
+        for (int j = Degree - 2; j >= 1; --j)
+            second = second * w + m_second[j];
+        const long double tight =
+            ModulusUp(pr, pi) + 6 * (Degree + 1) * Ulp * majorant + bound * second + 4 * Underflow;
+        return tight < slope ? tight : slope;
+    }
+
+    // d := sum of B_j d^j + dc by Horner's rule, and its radius:
+    //   r' = r S + sum of e_j (a + r)^j + rounding + dc's error,
+    // with S the slope above, a = |d| and e_j the error of B_j. The rounding
+    // is bounded with M(a) = sum of |B_j| a^j.
+    void Step(std::int32_t m, long double slope) noexcept
+    {
+        const Complex80* b = m_ref.B(m);
+        const long double* bAbs = m_ref.BAbs(m);
+        const long double* bError = m_ref.BError(m);
+        long double pr = b[Degree - 1].real();
+        long double pi = b[Degree - 1].imag();
+        for (int j = Degree - 2; j >= 0; --j) {
+            const long double tr = pr * m_dr - pi * m_di + b[j].real();
+            const long double ti = pr * m_di + pi * m_dr + b[j].imag();
+            pr = tr;
+            pi = ti;
+        }
+        const long double a = ModulusUp(m_dr, m_di);
+        const long double wide = a + m_r;
+        long double value = bAbs[Degree - 1];  // M(a) / a
+        long double coefficientError = bError[Degree - 1];
+        for (int j = Degree - 2; j >= 0; --j) {
+            value = value * a + bAbs[j];
+            coefficientError = coefficientError * wide + bError[j];
+        }
+        coefficientError *= wide;
+        const long double rounding = 6 * (Degree + 1) * Ulp * (value * a) + (4 * Degree + 4) * Underflow;
+        m_r = m_r * slope + coefficientError + rounding + m_dcTerm;
+        const long double dr = pr * m_dr - pi * m_di + m_dcRe;
+        const long double di = pr * m_di + pi * m_dr + m_dcIm;
+        m_dr = dr;
+        m_di = di;
+    }
+
+    const ReferenceOrbit& m_ref;
+    long double m_dcRe, m_dcIm;
+    long double m_dcTerm;  // dc's own error and its share of the rounding
+    long double m_dr = 0, m_di = 0;
+    long double m_r = 0;
+    long double m_coefficient[Degree] = {};  // a_k for k = 1 ... Degree
+    long double m_derivative[Degree] = {};   // k |a_k|
+    long double m_second[Degree] = {};       // k (k - 1) |a_k|
+    bool m_cancels = false;                  // f has more than one power
+};
+
+}  // namespace
+
+PerturbedCount PerturbedEscapeCount(const ReferenceOrbit& reference, Complex80 dc, long double dcError,
+                                    std::int32_t nmax)
+{
+    const RoundUpward upward;
+    switch (reference.Degree()) {
+    case 2: return Follower<2>(reference, dc, dcError).Run(nmax);
+    case 3: return Follower<3>(reference, dc, dcError).Run(nmax);
+    case 4: return Follower<4>(reference, dc, dcError).Run(nmax);
+    case 5: return Follower<5>(reference, dc, dcError).Run(nmax);
+    case 6: return Follower<6>(reference, dc, dcError).Run(nmax);
+    default: return {};
+    }
+}
+
+Complex80 OffsetFromReference(const ReferenceOrbit& reference, mpq_srcptr cre, mpq_srcptr cim, long double& error)
+{
+    MpRational d;
+    MpReal rounded(64), distance(64), sum(64);
+    mpfr_set_zero(sum.get(), 1);
+    long double parts[2];
+    for (int k = 0; k < 2; ++k) {
+        mpq_sub(d.get(), k == 0 ? cre : cim, k == 0 ? reference.ReferenceRe() : reference.ReferenceIm());
+        mpfr_set_q(rounded.get(), d.get(), MPFR_RNDN);
+        parts[k] = mpfr_get_ld(rounded.get(), MPFR_RNDN);
+        // |exact - long double|, rounded up.
+        mpfr_set_ld(rounded.get(), parts[k], MPFR_RNDN);
+        MpRational back;
+        mpfr_get_q(back.get(), rounded.get());
+        mpq_sub(back.get(), d.get(), back.get());
+        mpq_abs(back.get(), back.get());
+        mpfr_set_q(distance.get(), back.get(), MPFR_RNDU);
+        mpfr_add(sum.get(), sum.get(), distance.get(), MPFR_RNDU);
+    }
+    error = mpfr_get_ld(sum.get(), MPFR_RNDU);
+    return {parts[0], parts[1]};
+}
+
+}  // namespace zorvix
