@@ -205,12 +205,87 @@ private:
     bool m_cancels = false;                  // f has more than one power
 };
 
+// z^2 on its own: B_1 = 2Z is exact from the stored Z (its error is 2 eps),
+// B_2 = 1, so the step needs no table and d' = (2Z + d) d + dc. The bound is
+// the general one written out: slope 2 (|z| + R), coefficient error
+// 2 eps (a + r), and the rounding of the ten operations, at most one ulp of
+// |2Z + d| |d| for each of eight of them.
+class SquareFollower {
+public:
+    SquareFollower(const ReferenceOrbit& reference, Complex80 dc, long double dcError)
+        : m_ref(reference), m_dcRe(dc.real()), m_dcIm(dc.imag()),
+          m_dcTerm(dcError + 4 * Ulp * ModulusUp(dc.real(), dc.imag()))
+    {}
+
+    PerturbedCount Run(std::int32_t nmax)
+    {
+        PerturbedCount result;
+        const std::int32_t length = m_ref.Length();
+        if (length < 2)
+            return result;  // a reference that leaves at once has no step to follow
+        const long double z0r = m_ref.Z(0).real();
+        const long double z0i = m_ref.Z(0).imag();
+        std::int32_t m = 0;
+        for (std::int32_t n = 0; n < nmax; ++n) {
+            const Complex80& reference = m_ref.Z(m);
+            const long double eps = m_ref.ZError(m);
+            const long double zr = reference.real() + m_dr;
+            const long double zi = reference.imag() + m_di;
+            const long double bound = m_r + eps + Ulp * (std::fabs(zr) + std::fabs(zi)) + 2 * Underflow;
+            const long double q = zr * zr + zi * zi;
+            if (!(bound < 0.5L && q + 5 * bound < 4) && !(std::sqrt(q) + bound < 2)) {
+                result.count = n;
+                result.decided = LowerOfThreeRoundings(q) >= (2 + bound) * (2 + bound);
+                return result;
+            }
+            long double tr = reference.real() * 2;
+            long double ti = reference.imag() * 2;
+            const long double wr = zr - z0r;
+            const long double wi = zi - z0i;
+            if (m + 1 >= length || wr * wr + wi * wi < m_dr * m_dr + m_di * m_di) {
+                // Start the reference again: d := z - Z_0.
+                m_dr = wr;
+                m_di = wi;
+                m_r = bound + m_ref.ZError(0) + Ulp * (std::fabs(wr) + std::fabs(wi)) + 2 * Underflow;
+                tr = z0r * 2;
+                ti = z0i * 2;
+                m = 0;
+                ++result.rebases;
+            }
+            const long double s = std::sqrt(q);
+            const long double a = std::fabs(m_dr) + std::fabs(m_di);
+            const long double twiceEps = 2 * m_ref.ZError(m);
+            m_r =
+                m_r * (2 * (s + bound)) + twiceEps * (a + m_r) + 8 * Ulp * ((2 * s + a) * a) + m_dcTerm + 8 * Underflow;
+            tr += m_dr;
+            ti += m_di;
+            const long double dr = tr * m_dr - ti * m_di + m_dcRe;
+            const long double di = tr * m_di + ti * m_dr + m_dcIm;
+            m_dr = dr;
+            m_di = di;
+            ++m;
+        }
+        result.count = nmax;
+        result.decided = true;
+        return result;
+    }
+
+private:
+    const ReferenceOrbit& m_ref;
+    long double m_dcRe, m_dcIm;
+    long double m_dcTerm;
+    long double m_dr = 0, m_di = 0;
+    long double m_r = 0;
+};
+
 }  // namespace
 
 PerturbedCount PerturbedEscapeCount(const ReferenceOrbit& reference, Complex80 dc, long double dcError,
                                     std::int32_t nmax)
 {
     const RoundUpward upward;
+    if (reference.Kind() == 2)
+        return SquareFollower(reference, dc, dcError).Run(nmax);
     switch (reference.Degree()) {
     case 2: return Follower<2>(reference, dc, dcError).Run(nmax);
     case 3: return Follower<3>(reference, dc, dcError).Run(nmax);
