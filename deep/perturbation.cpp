@@ -296,27 +296,35 @@ PerturbedCount PerturbedEscapeCount(const ReferenceOrbit& reference, Complex80 d
     }
 }
 
+long double RoundedDifference(mpq_srcptr a, mpq_srcptr b, long double& error)
+{
+    MpRational d, back;
+    MpReal rounded(64), distance(64);
+    mpq_sub(d.get(), a, b);
+    mpfr_set_q(rounded.get(), d.get(), MPFR_RNDN);
+    const long double value = mpfr_get_ld(rounded.get(), MPFR_RNDN);
+    // |exact - value|, rounded up: 64 bits hold a long double exactly.
+    mpfr_set_ld(rounded.get(), value, MPFR_RNDN);
+    mpfr_get_q(back.get(), rounded.get());
+    mpq_sub(back.get(), d.get(), back.get());
+    mpq_abs(back.get(), back.get());
+    mpfr_set_q(distance.get(), back.get(), MPFR_RNDU);
+    error = mpfr_get_ld(distance.get(), MPFR_RNDU);
+    return value;
+}
+
 Complex80 OffsetFromReference(const ReferenceOrbit& reference, mpq_srcptr cre, mpq_srcptr cim, long double& error)
 {
-    MpRational d;
-    MpReal rounded(64), distance(64), sum(64);
-    mpfr_set_zero(sum.get(), 1);
-    long double parts[2];
-    for (int k = 0; k < 2; ++k) {
-        mpq_sub(d.get(), k == 0 ? cre : cim, k == 0 ? reference.ReferenceRe() : reference.ReferenceIm());
-        mpfr_set_q(rounded.get(), d.get(), MPFR_RNDN);
-        parts[k] = mpfr_get_ld(rounded.get(), MPFR_RNDN);
-        // |exact - long double|, rounded up.
-        mpfr_set_ld(rounded.get(), parts[k], MPFR_RNDN);
-        MpRational back;
-        mpfr_get_q(back.get(), rounded.get());
-        mpq_sub(back.get(), d.get(), back.get());
-        mpq_abs(back.get(), back.get());
-        mpfr_set_q(distance.get(), back.get(), MPFR_RNDU);
-        mpfr_add(sum.get(), sum.get(), distance.get(), MPFR_RNDU);
-    }
+    long double errorRe = 0, errorIm = 0;
+    const long double re = RoundedDifference(cre, reference.ReferenceRe(), errorRe);
+    const long double im = RoundedDifference(cim, reference.ReferenceIm(), errorIm);
+    MpReal sum(64);
+    mpfr_set_ld(sum.get(), errorRe, MPFR_RNDU);
+    MpReal other(64);
+    mpfr_set_ld(other.get(), errorIm, MPFR_RNDU);
+    mpfr_add(sum.get(), sum.get(), other.get(), MPFR_RNDU);
     error = mpfr_get_ld(sum.get(), MPFR_RNDU);
-    return {parts[0], parts[1]};
+    return {re, im};
 }
 
 }  // namespace zorvix

@@ -26,6 +26,9 @@ struct PerturbedCount {
 [[nodiscard]] PerturbedCount PerturbedEscapeCount(const ReferenceOrbit& reference, Complex80 dc, long double dcError,
                                                   std::int32_t nmax);
 
+// a - b rounded to long double, and an upper bound of the rounding.
+[[nodiscard]] long double RoundedDifference(mpq_srcptr a, mpq_srcptr b, long double& error);
+
 // The exact offset (cre - reference point, cim - ...) rounded to long
 // double, and an upper bound of the rounding.
 [[nodiscard]] Complex80 OffsetFromReference(const ReferenceOrbit& reference, mpq_srcptr cre, mpq_srcptr cim,

@@ -72,14 +72,14 @@ bool Precise(const ComplexBall& z)
     MpReal limit(RadiusPrecision);
     mpfr_hypot(limit.get(), z.re.get(), z.im.get(), MPFR_RNDD);
     mpfr_mul_2si(limit.get(), limit.get(), -66, MPFR_RNDD);
-    return mpfr_cmp(z.radius.get(), limit.get()) <= 0 || mpfr_cmp_d(z.radius.get(), 0x1p-16000) <= 0;
+    return mpfr_cmp(z.radius.get(), limit.get()) <= 0 || mpfr_get_exp(z.radius.get()) < -16000;
 }
 
 }  // namespace
 
 ReferenceOrbit::ReferenceOrbit(std::uint8_t kind, mpq_srcptr z0re, mpq_srcptr z0im, mpq_srcptr cre, mpq_srcptr cim,
-                               std::int32_t nmax, mpfr_prec_t precision, mpfr_prec_t maxPrecision)
-    : m_kind(kind), m_degree(DegreeOf(FormulaOf(kind)))
+                               std::int32_t nmax, mpfr_prec_t precision, mpfr_prec_t maxPrecision, const StopFlag* stop)
+    : m_kind(kind), m_degree(DegreeOf(FormulaOf(kind))), m_stop(stop)
 {
     while (!Compute(z0re, z0im, cre, cim, nmax, precision, precision * 2 > maxPrecision))
         precision *= 2;
@@ -118,6 +118,10 @@ bool ReferenceOrbit::Compute(mpq_srcptr z0re, mpq_srcptr z0im, mpq_srcptr cre, m
     MpReal r(RadiusPrecision), spread(RadiusPrecision), part(RadiusPrecision);
     Rounder rounder;
     for (std::int32_t n = 0; n <= nmax; ++n) {
+        if (n % 256 == 0 && StopAsked(m_stop)) {
+            m_stopped = true;
+            return true;
+        }
         if (!Precise(z) && !last)
             return false;
         long double error = 0;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "deep/mp.h"
+#include "engine/stop_flag.h"
 
 namespace zorvix {
 
@@ -23,8 +24,11 @@ public:
     // nmax + 1 values or until it leaves |z| < 2. Only polynomial kinds.
     // Where MPFR's own error would outgrow the rounding to long double, the
     // precision doubles, up to maxPrecision; there the orbit ends early.
+    // Once `stop` is set the orbit ends where it is, and Stopped() says so.
     ReferenceOrbit(std::uint8_t kind, mpq_srcptr z0re, mpq_srcptr z0im, mpq_srcptr cre, mpq_srcptr cim,
-                   std::int32_t nmax, mpfr_prec_t precision, mpfr_prec_t maxPrecision);
+                   std::int32_t nmax, mpfr_prec_t precision, mpfr_prec_t maxPrecision, const StopFlag* stop = nullptr);
+
+    [[nodiscard]] bool Stopped() const noexcept { return m_stopped; }
 
     [[nodiscard]] std::int32_t Length() const noexcept { return static_cast<std::int32_t>(m_z.size()); }
     [[nodiscard]] int Degree() const noexcept { return m_degree; }
@@ -58,6 +62,8 @@ private:
     std::uint8_t m_kind = 2;
     int m_degree = 0;
     mpfr_prec_t m_precision = 0;
+    const StopFlag* m_stop = nullptr;
+    bool m_stopped = false;
     std::vector<Complex80> m_z;
     std::vector<long double> m_zError;
     std::vector<Complex80> m_b;
