@@ -13,6 +13,7 @@
 #include "cli/stitch_command.h"
 #include "cli/stop_signals.h"
 #include "colouring/random_source.h"
+#include "deep/certified_picture.h"
 #include "picture/part_file.h"
 #include "picture/picture_render.h"
 
@@ -73,11 +74,43 @@ unsigned WorkersFor(const RenderOptions& o) noexcept
     return static_cast<unsigned>(std::min<long long>(o.threads, (pixels - 1) / PixelsPerWorker));
 }
 
+ExactView ExactViewOf(const RenderOptions& o)
+{
+    ExactView v;
+    v.kind = o.view.FractalKind;
+    v.re = *o.exact.centreRe;
+    v.im = *o.exact.centreIm;
+    v.halfWidth = *o.exact.halfWidth;
+    v.halfHeight = *o.exact.halfHeight;
+    v.z0re = *o.exact.z0Re;
+    v.z0im = *o.exact.z0Im;
+    v.nmax = o.view.Nmax;
+    v.width = o.width;
+    v.height = o.height;
+    return v;
+}
+
+// Certified counts, on the main thread and the workers alike. A pixel no
+// precision could decide is counted -1: black, and so in --counts.
+PictureOutcome DrawCertified(const RenderOptions& o, BandRange range, ColouringState& c, const PictureHooks& hooks)
+{
+    CertifiedPicture picture(ExactViewOf(o), o.threads + 1, hooks.stop);
+    const RowCounter counter = [&picture](std::int32_t firstRow, std::int32_t rows, std::span<std::int32_t> out) {
+        return picture.CountRows(firstRow, rows, out);
+    };
+    const PictureOutcome outcome =
+        RenderCountedRows(o.width, counter, RenderColours(o), c, o.boxes, range.firstRow, range.rows, hooks);
+    const std::uint64_t undecided = picture.Counts().undecided;
+    if (outcome == PictureOutcome::Done && undecided > 0)
+        std::fprintf(stderr,
+                     "%s: %llu pixels could not be decided at up to %ld bits; they are black, and -1 in --counts\n",
+                     ProgramName, static_cast<unsigned long long>(undecided), 16L * picture.Precision());
+    return outcome;
+}
+
 PictureOutcome Draw(const RenderOptions& o, BandRange range, Outputs& outputs, const StopFlag& stop)
 {
     ColouringState c = RenderColouring(o.view.Nmax, o.seed.value_or(ClockSeed()));
-    const PictureView view = RenderView(o);
-    WorkerPool pool(WorkersFor(o));
     const bool terminal = isatty(STDERR_FILENO) == 1;
     ProgressBar bar(o.progress || (!o.quiet && terminal), terminal, range.rows);
     PictureHooks hooks;
@@ -85,8 +118,16 @@ PictureOutcome Draw(const RenderOptions& o, BandRange range, Outputs& outputs, c
     hooks.band = [&outputs](const PictureBand& band) { return outputs.Band(band); };
     hooks.progress = [&bar, range](std::int32_t rowsDone) { bar.Update(rowsDone - range.firstRow); };
     bar.Update(0);
-    const PictureOutcome outcome =
-        RenderPictureRows(view, RenderColours(o), c, o.boxes, &pool, range.firstRow, range.rows, hooks);
+    PictureOutcome outcome = PictureOutcome::Done;
+    if (o.certified) {
+        // Certified pixels cost far more: bands of a few thousand keep the bar moving.
+        hooks.bandPixels = 1 << 12;
+        outcome = DrawCertified(o, range, c, hooks);
+    } else {
+        WorkerPool pool(WorkersFor(o));
+        outcome =
+            RenderPictureRows(RenderView(o), RenderColours(o), c, o.boxes, &pool, range.firstRow, range.rows, hooks);
+    }
     bar.End();
     return outcome;
 }

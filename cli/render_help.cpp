@@ -39,12 +39,14 @@ DESCRIPTION
 OPTIONS
     --kind K           formula, @KIND_RANGE@ (default 2):
                        @KIND_LIST@
-    --centre RE,IM     centre of the view (default: the formula's own,
-                       -0.75,0 for z^2)
+    --centre RE,IM     centre of the view, with any number of digits
+                       (default: the formula's own, -0.75,0 for z^2)
     --half-width DP    half the view's width in the plane (default 1.5)
     --half-height DPY  half its height (default: the half-width)
-    --nmax N           iteration limit, 100 to 100000 (default 100)
+    --nmax N           iteration limit, 100 to 2147483647 (default 100)
     --z0 RE,IM         start value of every orbit (default 0,0)
+    --arithmetic A     x87, certified or auto (default auto); see
+                       CERTIFIED COUNTS
     --mode M           colour mode, @MODE_RANGE@ (default 1): @MODE_LIST@
     --rgb R,G,B        the RED, GREEN and BLUE boxes of Colors, each 0 or 1
                        (default 1,1,0)
@@ -67,6 +69,28 @@ OPTIONS
                        terminal, one line each
     -h, --help         this text
     --version          the program's version
+
+CERTIFIED COUNTS
+    With --arithmetic x87 every count is the window's: the 80-bit kernel's,
+    bit for bit, at the 80-bit point the pixel's expression gives. Past
+    about 1e-16 of the centre's size neighbouring pixels become the same
+    80-bit point and the picture turns to blocks. With --arithmetic
+    certified pixel (x, y) of a W x H picture is the exact point
+    re = RE + DP (2x - W) / W, im = IM + DPY (H - 2y) / H of the decimal
+    options as written, and its count is proven: a count n below the limit
+    means |z|^2 < 4 at every step before n and not at n, and the limit
+    means |z|^2 < 4 through every step. The proof carries a disc around each
+    z, with every rounding in it; one reference orbit in MPFR at the view's
+    centre, and each pixel's difference from it in 80-bit numbers, make it
+    fast. A pixel the reference cannot decide is counted again in MPFR
+    discs at rising precision; one still undecided is drawn black, is -1 in
+    the counts file, and is counted on standard error. Half sizes go down
+    to 1e-4000.
+
+    auto is x87 while the W columns have W different re values and the H
+    rows H different im values as 80-bit numbers work them out, and
+    certified past that, or when a real lies beyond the 80-bit range: every
+    picture x87 can draw stays as it was.
 
 ONE PICTURE ON MANY MACHINES
     A batch scheduler runs zorvix-render --band K/N once for each K, with the
@@ -91,7 +115,8 @@ ONE PICTURE ON MANY MACHINES
         rows FIRST COUNT
         counts yes|no
         options kind=2 centre=-0xcp-4,0x0p+0 ... (every option that
-                changes a pixel; reals in hexadecimal, exactly)
+                changes a pixel; reals in hexadecimal, exactly, or with
+                certified counts as decimals: centre=-75e-2,0e0)
         (an empty line)
         COUNT rows: 3 W bytes red, green, blue, then with counts 4 W bytes
                 of little-endian 32-bit counts
@@ -111,6 +136,7 @@ EXAMPLES
     zorvix-render --kind 3 --mode 2 --seed 7 --size 640x480 cubic.bmp
     zorvix-render --centre -0.7436438870,0.1318259042 --half-width 0.0002 \
         --nmax 5000 --size 1920x1080 --counts deep.counts deep.png
+    zorvix-render --centre 3e-101,1 --half-width 1e-100 --nmax 5000 deep.png
     zorvix-render --size 20000x20000 --band 3/8 poster-3.part
     zorvix-render stitch poster.png poster-*.part
 )";

@@ -36,6 +36,23 @@ std::optional<Extended> ParseReal(const std::string& text)
     return value;
 }
 
+// A real as written, exactly, and its nearest 80-bit value; the latter is
+// absent when it lies beyond the 80-bit range (certified counts still take it).
+struct ParsedReal {
+    ExactDecimal exact;
+    std::optional<Extended> nearest;
+};
+
+std::optional<ParsedReal> ParseExactReal(const std::string& text)
+{
+    auto exact = ExactDecimal::Parse(text);
+    if (!exact)
+        return std::nullopt;
+    // from_chars takes no '+', which the exact form does.
+    const std::string plain = !text.empty() && text.front() == '+' ? text.substr(1) : text;
+    return ParsedReal{*exact, ParseReal(plain)};
+}
+
 template <typename T>
 std::optional<T> ParseWhole(const std::string& text, T min, T max)
 {
@@ -58,22 +75,46 @@ std::vector<std::string> Split(const std::string& text, char separator)
     return parts;
 }
 
-std::optional<PlanePoint> ParsePoint(const std::string& text)
+// RE,IM into the 80-bit fields (0 where out of their range, which then
+// needs certified counts) and the exact ones.
+bool StoreExactPoint(const std::string& text, Extended& re, Extended& im, std::optional<ExactDecimal>& exactRe,
+                     std::optional<ExactDecimal>& exactIm, bool& beyond80Bits)
 {
     const std::vector<std::string> parts = Split(text, ',');
     if (parts.size() != 2)
-        return std::nullopt;
-    const auto re = ParseReal(parts[0]);
-    const auto im = ParseReal(parts[1]);
-    if (!re || !im)
-        return std::nullopt;
-    return PlanePoint{*re, *im};
+        return false;
+    const auto parsedRe = ParseExactReal(parts[0]);
+    const auto parsedIm = ParseExactReal(parts[1]);
+    if (!parsedRe || !parsedIm)
+        return false;
+    re = parsedRe->nearest.value_or(0);
+    im = parsedIm->nearest.value_or(0);
+    exactRe = parsedRe->exact;
+    exactIm = parsedIm->exact;
+    beyond80Bits = beyond80Bits || !parsedRe->nearest || !parsedIm->nearest;
+    return true;
 }
 
-std::optional<Extended> ParseHalf(const std::string& text)
+bool StoreExactHalf(const std::string& text, Extended& half, std::optional<ExactDecimal>& exact, bool& beyond80Bits)
 {
-    const auto half = ParseReal(text);
-    return half && *half > 0 ? half : std::nullopt;
+    const auto parsed = ParseExactReal(text);
+    if (!parsed || parsed->exact.Negative() || parsed->exact.IsZero())
+        return false;
+    half = parsed->nearest.value_or(0);
+    exact = parsed->exact;
+    beyond80Bits = beyond80Bits || !parsed->nearest || !(half > 0);
+    return true;
+}
+
+std::optional<Arithmetic> ParseArithmetic(const std::string& text)
+{
+    if (text == "auto")
+        return Arithmetic::Auto;
+    if (text == "x87")
+        return Arithmetic::X87;
+    if (text == "certified")
+        return Arithmetic::Certified;
+    return std::nullopt;
 }
 
 std::optional<PaletteSwitches> ParseBoxes(const std::string& text)
@@ -137,15 +178,6 @@ bool Store(const std::optional<T>& parsed, U& field)
     return true;
 }
 
-bool StorePoint(const std::optional<PlanePoint>& parsed, Extended& re, Extended& im)
-{
-    if (!parsed)
-        return false;
-    re = parsed->re;
-    im = parsed->im;
-    return true;
-}
-
 struct Rule {
     const char* name;
     const char* allowed;  // completes "--name must be ..."
@@ -169,15 +201,21 @@ const std::vector<Rule>& ValueRules()
              return Store(ParseWhole(v, int{FirstFractalKind}, int{LastFractalKind}), o.view.FractalKind);
          }},
         {"centre", "two numbers RE,IM such as -0.75,0",
-         [](const S& v, O& o) { return StorePoint(ParsePoint(v), o.view.Pxc, o.view.Pyc); }},
+         [](const S& v, O& o) {
+             return StoreExactPoint(v, o.view.Pxc, o.view.Pyc, o.exact.centreRe, o.exact.centreIm, o.beyond80Bits);
+         }},
         {"half-width", "a positive number such as 1.5",
-         [](const S& v, O& o) { return Store(ParseHalf(v), o.view.dP); }},
+         [](const S& v, O& o) { return StoreExactHalf(v, o.view.dP, o.exact.halfWidth, o.beyond80Bits); }},
         {"half-height", "a positive number such as 1.5",
-         [](const S& v, O& o) { return Store(ParseHalf(v), o.view.dPy); }},
-        {"nmax", "a whole number from 100 to 100000",
-         [](const S& v, O& o) { return Store(ParseWhole(v, 100, 100000), o.view.Nmax); }},
+         [](const S& v, O& o) { return StoreExactHalf(v, o.view.dPy, o.exact.halfHeight, o.beyond80Bits); }},
+        {"nmax", "a whole number from 100 to 2147483647",
+         [](const S& v, O& o) { return Store(ParseWhole(v, 100, INT32_MAX), o.view.Nmax); }},
         {"z0", "two numbers RE,IM such as 0.25,-0.1",
-         [](const S& v, O& o) { return StorePoint(ParsePoint(v), o.view.Xo, o.view.Yo); }},
+         [](const S& v, O& o) {
+             return StoreExactPoint(v, o.view.Xo, o.view.Yo, o.exact.z0Re, o.exact.z0Im, o.beyond80Bits);
+         }},
+        {"arithmetic", "x87, certified or auto",
+         [](const S& v, O& o) { return Store(ParseArithmetic(v), o.arithmetic); }},
         {"mode", ModeRange.c_str(),
          [](const S& v, O& o) { return Store(ParseWhole(v, int{FirstColourMode}, int{LastColourMode}), o.mode); }},
         {"rgb", "three switches R,G,B, each 0 or 1, such as 1,1,0",
@@ -349,6 +387,36 @@ std::optional<std::string> CheckOutput(const std::vector<std::string>& positiona
     return std::nullopt;
 }
 
+std::optional<std::string> CheckCertified(const RenderOptions& o)
+{
+    const ExactDecimal& narrowest = o.exact.halfWidth->LeadingExponent() < o.exact.halfHeight->LeadingExponent()
+                                        ? *o.exact.halfWidth
+                                        : *o.exact.halfHeight;
+    if (narrowest.LeadingExponent() < DeepestHalfExponent)
+        return "certified counts take --half-width and --half-height down to 1e" + std::to_string(DeepestHalfExponent)
+               + " (got " + narrowest.Canonical() + ")";
+    return std::nullopt;
+}
+
+// auto is x87 while every pixel has a point of its own in 80-bit numbers.
+std::optional<std::string> ChooseArithmetic(RenderOptions& o)
+{
+    const std::string beyond = "--centre, --half-width and --half-height put the view beyond the range of numbers";
+    if (o.arithmetic == Arithmetic::X87) {
+        if (o.beyond80Bits)
+            return "--arithmetic x87 cannot hold the reals given; --arithmetic certified can";
+        return WindowIsFinite(o) ? std::nullopt : std::optional(beyond);
+    }
+    if (o.arithmetic == Arithmetic::Auto && !o.beyond80Bits) {
+        if (!WindowIsFinite(o))
+            return beyond;
+        o.certified = !EveryPixelItsOwnPoint(RenderView(o));
+    } else {
+        o.certified = true;
+    }
+    return o.certified ? CheckCertified(o) : std::nullopt;
+}
+
 std::optional<std::string> ApplyValues(const Words& w, RenderOptions& o)
 {
     bool centreGiven = false;
@@ -362,12 +430,20 @@ std::optional<std::string> ApplyValues(const Words& w, RenderOptions& o)
     if (!centreGiven) {
         o.view.Pxc = DefaultCentre(o.view.FractalKind);
         o.view.Pyc = 0;
+        o.exact.centreRe = ExactDecimal::Of(o.view.Pxc);
+        o.exact.centreIm = ExactDecimal::Of(0);
     }
-    if (!halfHeightGiven)
+    if (!o.exact.halfWidth)
+        o.exact.halfWidth = ExactDecimal::Of(o.view.dP);
+    if (!halfHeightGiven) {
         o.view.dPy = o.view.dP;
-    if (!WindowIsFinite(o))
-        return std::string("--centre, --half-width and --half-height put the view beyond the range of numbers");
-    return std::nullopt;
+        o.exact.halfHeight = o.exact.halfWidth;
+    }
+    if (!o.exact.z0Re) {
+        o.exact.z0Re = ExactDecimal::Of(o.view.Xo);
+        o.exact.z0Im = ExactDecimal::Of(o.view.Yo);
+    }
+    return ChooseArithmetic(o);
 }
 
 RenderCommand BadInput(const std::string& text)
@@ -421,6 +497,17 @@ StitchCommand ParseStitchCommand(const std::vector<std::string>& arguments)
     return command;
 }
 
+bool EveryPixelItsOwnPoint(const PictureView& view) noexcept
+{
+    for (std::int32_t x = 1; x < view.width; ++x)
+        if (!(view.Cre(x) > view.Cre(x - 1)))
+            return false;
+    for (std::int32_t y = 1; y < view.height; ++y)
+        if (!(view.Cim(y) < view.Cim(y - 1)))
+            return false;
+    return true;
+}
+
 PictureView RenderView(const RenderOptions& o) noexcept
 {
     return PictureViewOf(o.view, o.width, o.height);
@@ -441,8 +528,24 @@ ColouringState RenderColouring(std::int32_t nmax, std::uint64_t seed)
     return c;
 }
 
+// The exact reals and the arithmetic, for certified counts: the part files
+// of such a picture carry them as written.
+std::string CertifiedOptionsText(const RenderOptions& o)
+{
+    const ExactReals& e = o.exact;
+    std::string line =
+        "kind=" + std::to_string(o.view.FractalKind) + " arithmetic=certified centre=" + e.centreRe->Canonical() + ","
+        + e.centreIm->Canonical() + " half-width=" + e.halfWidth->Canonical() + " half-height="
+        + e.halfHeight->Canonical() + " nmax=" + std::to_string(o.view.Nmax) + " z0=" + e.z0Re->Canonical() + ","
+        + e.z0Im->Canonical() + " mode=" + std::to_string(o.mode) + " rgb=" + (o.boxes.red ? "1," : "0,")
+        + (o.boxes.green ? "1," : "0,") + (o.boxes.blue ? "1" : "0") + " spread=" + std::to_string(o.spread);
+    return line + " seed=" + (DrawsRandomColours(o.mode) && o.seed ? std::to_string(*o.seed) : std::string("none"));
+}
+
 std::string PixelOptionsText(const RenderOptions& o)
 {
+    if (o.certified)
+        return CertifiedOptionsText(o);
     const View& s = o.view;
     const auto exact = [](Extended v) {
         char text[64];

@@ -9,6 +9,7 @@
 
 #include "colouring/colouring_state.h"
 #include "colouring/pixel_colour.h"
+#include "deep/exact_decimal.h"
 #include "engine/escape.h"
 #include "engine/formula_table.h"
 #include "engine/view.h"
@@ -17,6 +18,17 @@
 #include "picture/picture_writers.h"
 
 namespace zorvix {
+
+// Which arithmetic counts: the window's 80-bit kernel, certified counts of
+// the exact points, or the first while 80-bit numbers give every pixel a
+// point of its own and the second past that.
+enum class Arithmetic : std::uint8_t { Auto, X87, Certified };
+
+// The view's reals exactly as written; unset ones are the exact values of
+// the 80-bit defaults.
+struct ExactReals {
+    std::optional<ExactDecimal> centreRe, centreIm, halfWidth, halfHeight, z0Re, z0Im;
+};
 
 // Unset values are those the window has right after Start.
 struct RenderOptions {
@@ -39,6 +51,10 @@ struct RenderOptions {
     // Band K of N only, written as a part file to `output` (with the counts in
     // it when `counts` is set); the whole picture when unset.
     std::optional<BandChoice> band;
+    Arithmetic arithmetic = Arithmetic::Auto;
+    ExactReals exact{};
+    bool beyond80Bits = false;  // a real given lies beyond the 80-bit range
+    bool certified = false;     // what the arithmetic comes to for this picture
 };
 
 struct RenderCommand {
@@ -63,6 +79,15 @@ struct StitchCommand {
 
 // The arguments after "stitch".
 [[nodiscard]] StitchCommand ParseStitchCommand(const std::vector<std::string>& arguments);
+
+// Whether 80-bit numbers give each of the picture's columns an re of its
+// own and each of its rows an im of its own.
+[[nodiscard]] bool EveryPixelItsOwnPoint(const PictureView& view) noexcept;
+
+// The smallest half-width or half-height certified counts take: the
+// pixels' offsets from the reference must stay within the exponents of
+// 80-bit numbers.
+inline constexpr std::int64_t DeepestHalfExponent = -4000;
 
 // The picture the options describe: the view at the picture's size.
 [[nodiscard]] PictureView RenderView(const RenderOptions& options) noexcept;

@@ -33,10 +33,11 @@ Colour ColoursMode(const ColourSettings& s, ColouringState& c, PaletteSwitches b
     return ComposeColour(10 * index * c.UseRed, index * c.UseGreen, (index / 10) * c.UseBlue);
 }
 
-// round(k * i / D), the product formed as an integer, the quotient in extended.
+// round(k * i / D), the product formed as an integer (64 bits: zorvix-render's
+// limit goes up to 2^31 - 1), the quotient in extended.
 Extended Ramp(std::int32_t k, std::int32_t i, std::int32_t d) noexcept
 {
-    return static_cast<Extended>(k * i) / static_cast<Extended>(d);
+    return static_cast<Extended>(std::int64_t{k} * i) / static_cast<Extended>(d);
 }
 
 Colour RampMode(std::uint8_t mode, std::int32_t i, std::int32_t n) noexcept
@@ -78,7 +79,7 @@ ColourSettings ColourSettingsOf(const ExplorationState& s) noexcept
 Colour PixelColour(const ColourSettings& s, ColouringState& c, PaletteSwitches boxes, std::int32_t i) noexcept
 {
     const std::int32_t n = s.nmax;
-    if (i >= n)
+    if (i >= n || i < 0)  // a count below 0 marks a point no arithmetic could decide
         return colours::Black;
     switch (s.mode) {
     case ModeColours: return ColoursMode(s, c, boxes, i);

@@ -41,7 +41,7 @@ struct ColourSettings {
 [[nodiscard]] ColourSettings ColourSettingsOf(const ExplorationState& s) noexcept;
 
 // The colour of count i (0 ... nmax) in the settings' mode; a count that
-// reached nmax is black in every mode. Reads the shuffles, band widths and
+// reached nmax, or a negative one (undecided), is black in every mode. Reads the shuffles, band widths and
 // factors of the last main render; writes the scratch values.
 [[nodiscard]] Colour PixelColour(const ColourSettings& s, ColouringState& c, PaletteSwitches boxes,
                                  std::int32_t i) noexcept;

@@ -10,6 +10,19 @@
 namespace zorvix {
 namespace {
 
+// Colours never go through threads: a colour mode keeps scratch values.
+void ColourCounts(const ColourSettings& s, ColouringState& c, PaletteSwitches boxes,
+                  std::span<const std::int32_t> counts, std::vector<std::uint8_t>& rgb)
+{
+    rgb.resize(3 * counts.size());
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+        const Colour colour = PixelColour(s, c, boxes, counts[i]);
+        rgb[3 * i] = static_cast<std::uint8_t>(colour & 0xFF);
+        rgb[3 * i + 1] = static_cast<std::uint8_t>((colour >> 8) & 0xFF);
+        rgb[3 * i + 2] = static_cast<std::uint8_t>((colour >> 16) & 0xFF);
+    }
+}
+
 struct PictureLoop {
     const PictureView& view;
     const ColourSettings& s;
@@ -47,22 +60,16 @@ struct PictureLoop {
         return {firstRow, std::move(grid)};
     }
 
-    // Rows from the top, each from the left. Colours never go through
-    // threads: a colour mode keeps scratch values.
+    // Rows from the top, each from the left.
     void ColourBand(const CountGrid& grid)
     {
         const std::int32_t rows = grid.Layout().rows;
         counts.resize(static_cast<std::size_t>(grid.Size()));
-        rgb.resize(3 * counts.size());
         std::size_t i = 0;
         for (std::int32_t r = 0; r < rows; ++r)
-            for (std::int32_t x = 0; x < view.width; ++x, ++i) {
+            for (std::int32_t x = 0; x < view.width; ++x, ++i)
                 counts[i] = grid.Peek(grid.IndexOf(x, r));
-                const Colour colour = PixelColour(s, c, boxes, counts[i]);
-                rgb[3 * i] = static_cast<std::uint8_t>(colour & 0xFF);
-                rgb[3 * i + 1] = static_cast<std::uint8_t>((colour >> 8) & 0xFF);
-                rgb[3 * i + 2] = static_cast<std::uint8_t>((colour >> 16) & 0xFF);
-            }
+        ColourCounts(s, c, boxes, counts, rgb);
     }
 
     [[nodiscard]] bool Hand(const Band& band)
@@ -108,6 +115,28 @@ PictureOutcome RenderPictureRows(const PictureView& view, const ColourSettings& 
     if (pool != nullptr)
         pool->Post(nullptr);  // the workers leave the last band
     return outcome;
+}
+
+PictureOutcome RenderCountedRows(std::int32_t width, const RowCounter& counter, const ColourSettings& s,
+                                 ColouringState& c, PaletteSwitches boxes, std::int32_t firstRow, std::int32_t rows,
+                                 const PictureHooks& hooks)
+{
+    const std::int32_t end = firstRow + rows;
+    const std::int32_t step = BandRows(width, rows, hooks.bandPixels);
+    std::vector<std::int32_t> counts;
+    std::vector<std::uint8_t> rgb;
+    for (std::int32_t row = firstRow; row < end; row += step) {
+        const std::int32_t band = std::min(step, end - row);
+        counts.resize(static_cast<std::size_t>(band) * static_cast<std::size_t>(width));
+        if (!counter(row, band, counts))
+            return PictureOutcome::Stopped;
+        ColourCounts(s, c, boxes, counts, rgb);
+        if (hooks.band && !hooks.band({row, band, width, rgb, counts}))
+            return StopAsked(hooks.stop) ? PictureOutcome::Stopped : PictureOutcome::Refused;
+        if (hooks.progress)
+            hooks.progress(row + band);
+    }
+    return StopAsked(hooks.stop) ? PictureOutcome::Stopped : PictureOutcome::Done;
 }
 
 }  // namespace zorvix

@@ -45,4 +45,14 @@ enum class PictureOutcome : std::uint8_t { Done, Stopped, Refused };
                                                PaletteSwitches boxes, WorkerPool* pool, std::int32_t firstRow,
                                                std::int32_t rows, const PictureHooks& hooks);
 
+// Counts rows firstRow ... firstRow + rows - 1 of a picture, each from the
+// left, into `out`; false if stopped first.
+using RowCounter = std::function<bool(std::int32_t firstRow, std::int32_t rows, std::span<std::int32_t> out)>;
+
+// As RenderPictureRows, with the counts from `counter` instead of the x87
+// kernel: bands are counted, then coloured and handed on, one after another.
+[[nodiscard]] PictureOutcome RenderCountedRows(std::int32_t width, const RowCounter& counter, const ColourSettings& s,
+                                               ColouringState& c, PaletteSwitches boxes, std::int32_t firstRow,
+                                               std::int32_t rows, const PictureHooks& hooks);
+
 }  // namespace zorvix

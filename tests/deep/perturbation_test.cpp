@@ -49,8 +49,9 @@ TEST_P(FromAReference, EqualsThePlainKernelWhereTwoPrecisionsAgree)
             ++compared;
         }
     EXPECT_GE(compared, W * H - 2);
-    if (std::string(v.name) == "z2_reference_leaves")
+    if (std::string(v.name) == "z2_reference_leaves") {
         EXPECT_GT(rebases, 0);
+    }
     RecordProperty("rebases", rebases);
 }
 
