@@ -87,12 +87,26 @@ CertifiedCount DiscCount(const ExactOrbitInputs& in, mpfr_prec_t precision)
     arithmetic.Set(z, in.z0re.get(), in.z0im.get());
     arithmetic.Set(c, in.cre.get(), in.cim.get());
     DiscStep step(in.kind, arithmetic);
+    // An exact orbit (every disc of radius 0: each operation was exact, as for
+    // a Gaussian-integer c) that meets an earlier value again is a cycle and
+    // never escapes. The value kept is the one at the last power of two (Brent).
+    MpReal savedRe(precision), savedIm(precision);
+    std::int32_t saveAt = 1;
     mpfr_clear_flags();
     for (std::int32_t n = 0; n < in.nmax; ++n) {
         switch (arithmetic.Side(z)) {
         case EscapeSide::Outside: return {n, true, precision};
         case EscapeSide::Both: return {n, false, precision};
         case EscapeSide::Inside: break;
+        }
+        if (mpfr_zero_p(z.radius.get()) && n > 0) {
+            if (mpfr_equal_p(z.re.get(), savedRe.get()) && mpfr_equal_p(z.im.get(), savedIm.get()))
+                return {in.nmax, true, precision};
+            if (n == saveAt) {
+                mpfr_set(savedRe.get(), z.re.get(), MPFR_RNDN);
+                mpfr_set(savedIm.get(), z.im.get(), MPFR_RNDN);
+                saveAt *= 2;
+            }
         }
         step.Step(z, c);
         // Beyond MPFR's exponent range a result is no longer within half an ulp.

@@ -85,5 +85,21 @@ TEST(NearTheCircle, ExactlyOnItCountsAsEscaped)
     EXPECT_EQ(result.count, 2);  // z_2 = 2: |z|^2 = 4 is not below 4
 }
 
+// c = i and c = -1 have exact orbits that fall into cycles (i: -1 + i, -i,
+// and so on; -1: 0, -1). On a repelling cycle no disc with any rounding in
+// it could last 100000 steps; the exact repeat proves the count at once.
+TEST(ExactOrbits, ThatRepeatNeverEscape)
+{
+    for (const auto& [re, im] : {std::pair{0, 1}, std::pair{-1, 0}}) {
+        ExactOrbitInputs in;
+        in.nmax = 100000;
+        mpq_set_si(in.cre.get(), re, 1);
+        mpq_set_si(in.cim.get(), im, 1);
+        const CertifiedCount result = DiscCount(in, 64);
+        EXPECT_TRUE(result.decided);
+        EXPECT_EQ(result.count, 100000);
+    }
+}
+
 }  // namespace
 }  // namespace zorvix
