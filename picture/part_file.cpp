@@ -171,9 +171,17 @@ bool PartReader::Check(const std::string& program, std::string* fault)
         *fault = "cannot read " + Quoted(m_name);
         return false;
     }
-    std::string start(4096, '\0');
-    in.read(start.data(), static_cast<std::streamsize>(start.size()));
-    start.resize(static_cast<std::size_t>(in.gcount()));
+    // Most headers fit in 4 KiB; one with the decimals of a deep view may not.
+    std::string start;
+    for (std::size_t want = 4096;; want *= 4) {
+        start.assign(want, '\0');
+        in.clear();
+        in.seekg(0);
+        in.read(start.data(), static_cast<std::streamsize>(want));
+        start.resize(static_cast<std::size_t>(in.gcount()));
+        if (start.find("\n\n") != std::string::npos || start.size() < want || want >= MaxPartHeaderBytes)
+            break;
+    }
     std::string what;
     const auto parsed = ParsePartHeader(start, &what);
     if (!parsed)

@@ -71,6 +71,9 @@ struct PartHeader {
                                                                                 std::string* fault);
 
 inline constexpr std::size_t PartTrailerBytes = 13;  // "end XXXXXXXX\n"
+// The longest header a part may have: its options carry a deep view's
+// decimals with every digit.
+inline constexpr std::size_t MaxPartHeaderBytes = std::size_t{16} << 20;
 
 // The trailer for rows whose zlib CRC-32 is `crc`.
 [[nodiscard]] std::string PartTrailer(unsigned long crc);

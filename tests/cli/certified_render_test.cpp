@@ -108,5 +108,27 @@ TEST(Arithmetic, CertifiedBandsStitchIntoTheOneRunsFiles)
     EXPECT_EQ(Contents(dir.filePath(QStringLiteral("s.counts"))), wholeCounts);
 }
 
+// A centre with 6000 digits makes a part header longer than the 4 KiB most
+// headers fit in.
+TEST(Arithmetic, PartsCarryEveryDigitOfTheCentre)
+{
+    const QTemporaryDir dir;
+    const std::string digits = "3" + std::string(5998, '1') + "7";
+    const QString centre = QString::fromStdString("0." + std::string(40, '0') + digits + ",1");
+    const QStringList view =
+        Words({"--size", "8x6", "--nmax", "2000", "--half-width", "1e-40", "--centre"}) + QStringList{centre};
+    const QByteArray whole = Render(dir, view, QStringLiteral("whole.png"));
+    QStringList stitch = Words({"stitch", "s.png"});
+    for (int k = 0; k < 2; ++k) {
+        const QString part = QStringLiteral("p%1.part").arg(k);
+        Render(dir, view + Words({"--band"}) + QStringList{QStringLiteral("%1/2").arg(k)}, part);
+        EXPECT_TRUE(Contents(dir.filePath(part)).contains(QByteArray::fromStdString(digits)));
+        stitch << part;
+    }
+    const auto run = RunRender(stitch, dir.path());
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(Contents(dir.filePath(QStringLiteral("s.png"))), whole);
+}
+
 }  // namespace
 }  // namespace zorvix
