@@ -213,56 +213,60 @@ private:
 class SquareFollower {
 public:
     SquareFollower(const ReferenceOrbit& reference, Complex80 dc, long double dcError)
-        : m_ref(reference), m_dcRe(dc.real()), m_dcIm(dc.imag()),
-          m_dcTerm(dcError + 4 * Ulp * ModulusUp(dc.real(), dc.imag()))
+        : m_ref(reference), m_dc(dc), m_dcTerm(dcError + 4 * Ulp * ModulusUp(dc.real(), dc.imag()))
     {}
 
-    PerturbedCount Run(std::int32_t nmax)
+    // Everything the loop changes is a local: the compiler may then keep it
+    // in registers, where a member could alias the reference's values.
+    PerturbedCount Run(std::int32_t nmax) const
     {
         PerturbedCount result;
         const std::int32_t length = m_ref.Length();
         if (length < 2)
             return result;  // a reference that leaves at once has no step to follow
-        const long double z0r = m_ref.Z(0).real();
-        const long double z0i = m_ref.Z(0).imag();
+        const Complex80* orbit = &m_ref.Z(0);
+        const long double z0r = orbit[0].real();
+        const long double z0i = orbit[0].imag();
+        const long double dcRe = m_dc.real(), dcIm = m_dc.imag(), dcTerm = m_dcTerm;
+        long double dr = 0, di = 0, r = 0;
         std::int32_t m = 0;
         for (std::int32_t n = 0; n < nmax; ++n) {
-            const Complex80& reference = m_ref.Z(m);
+            const long double Zr = orbit[m].real();
+            const long double Zi = orbit[m].imag();
             const long double eps = m_ref.ZError(m);
-            const long double zr = reference.real() + m_dr;
-            const long double zi = reference.imag() + m_di;
-            const long double bound = m_r + eps + Ulp * (std::fabs(zr) + std::fabs(zi)) + 2 * Underflow;
+            const long double zr = Zr + dr;
+            const long double zi = Zi + di;
+            const long double bound = r + eps + Ulp * (std::fabs(zr) + std::fabs(zi)) + 2 * Underflow;
             const long double q = zr * zr + zi * zi;
             if (!(bound < 0.5L && q + 5 * bound < 4) && !(std::sqrt(q) + bound < 2)) {
                 result.count = n;
                 result.decided = LowerOfThreeRoundings(q) >= (2 + bound) * (2 + bound);
                 return result;
             }
-            long double tr = reference.real() * 2;
-            long double ti = reference.imag() * 2;
+            long double tr = Zr * 2;
+            long double ti = Zi * 2;
             const long double wr = zr - z0r;
             const long double wi = zi - z0i;
-            if (m + 1 >= length || wr * wr + wi * wi < m_dr * m_dr + m_di * m_di) {
+            if (m + 1 >= length || wr * wr + wi * wi < dr * dr + di * di) {
                 // Start the reference again: d := z - Z_0.
-                m_dr = wr;
-                m_di = wi;
-                m_r = bound + m_ref.ZError(0) + Ulp * (std::fabs(wr) + std::fabs(wi)) + 2 * Underflow;
+                dr = wr;
+                di = wi;
+                r = bound + m_ref.ZError(0) + Ulp * (std::fabs(wr) + std::fabs(wi)) + 2 * Underflow;
                 tr = z0r * 2;
                 ti = z0i * 2;
                 m = 0;
                 ++result.rebases;
             }
             const long double s = std::sqrt(q);
-            const long double a = std::fabs(m_dr) + std::fabs(m_di);
+            const long double a = std::fabs(dr) + std::fabs(di);
             const long double twiceEps = 2 * m_ref.ZError(m);
-            m_r =
-                m_r * (2 * (s + bound)) + twiceEps * (a + m_r) + 8 * Ulp * ((2 * s + a) * a) + m_dcTerm + 8 * Underflow;
-            tr += m_dr;
-            ti += m_di;
-            const long double dr = tr * m_dr - ti * m_di + m_dcRe;
-            const long double di = tr * m_di + ti * m_dr + m_dcIm;
-            m_dr = dr;
-            m_di = di;
+            r = r * (2 * (s + bound)) + twiceEps * (a + r) + 8 * Ulp * ((2 * s + a) * a) + dcTerm + 8 * Underflow;
+            tr += dr;
+            ti += di;
+            const long double nr = tr * dr - ti * di + dcRe;
+            const long double ni = tr * di + ti * dr + dcIm;
+            dr = nr;
+            di = ni;
             ++m;
         }
         result.count = nmax;
@@ -272,10 +276,8 @@ public:
 
 private:
     const ReferenceOrbit& m_ref;
-    long double m_dcRe, m_dcIm;
-    long double m_dcTerm;
-    long double m_dr = 0, m_di = 0;
-    long double m_r = 0;
+    Complex80 m_dc;
+    long double m_dcTerm;  // dc's own error and its share of the rounding
 };
 
 }  // namespace
