@@ -51,6 +51,19 @@ public:
         std::fflush(stderr);
     }
 
+    // Before the rows: the reference orbit of certified counts, in steps.
+    void Reference(long long done, long long of)
+    {
+        const Clock::time_point now = Clock::now();
+        if (!m_shown || (m_reported && now - m_last < std::chrono::milliseconds(100)))
+            return;
+        m_reported = true;
+        m_last = now;
+        std::fprintf(stderr, m_terminal ? "\rreference orbit: %lld/%lld steps" : "reference orbit: %lld/%lld steps\n",
+                     done, of);
+        std::fflush(stderr);
+    }
+
     void End() const
     {
         if (m_shown && m_terminal && m_reported)
@@ -92,9 +105,11 @@ ExactView ExactViewOf(const RenderOptions& o)
 
 // Certified counts, on the main thread and the workers alike. A pixel no
 // precision could decide is counted -1: black, and so in --counts.
-PictureOutcome DrawCertified(const RenderOptions& o, BandRange range, ColouringState& c, const PictureHooks& hooks)
+PictureOutcome DrawCertified(const RenderOptions& o, BandRange range, ColouringState& c, const PictureHooks& hooks,
+                             ProgressBar& bar)
 {
-    CertifiedPicture picture(ExactViewOf(o), o.threads + 1, hooks.stop);
+    CertifiedPicture picture(ExactViewOf(o), o.threads + 1, hooks.stop,
+                             [&bar](std::int64_t done, std::int64_t of) { bar.Reference(done, of); });
     const RowCounter counter = [&picture](std::int32_t firstRow, std::int32_t rows, std::span<std::int32_t> out) {
         return picture.CountRows(firstRow, rows, out);
     };
@@ -122,7 +137,7 @@ PictureOutcome Draw(const RenderOptions& o, BandRange range, Outputs& outputs, c
     if (o.certified) {
         // Certified pixels cost far more: bands of a few thousand keep the bar moving.
         hooks.bandPixels = 1 << 12;
-        outcome = DrawCertified(o, range, c, hooks);
+        outcome = DrawCertified(o, range, c, hooks, bar);
     } else {
         WorkerPool pool(WorkersFor(o));
         outcome =

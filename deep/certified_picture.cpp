@@ -44,7 +44,8 @@ mpfr_prec_t StartPrecision(const ExactView& v)
     return std::max<mpfr_prec_t>(64, static_cast<mpfr_prec_t>(std::ceil(bits)) + 64);
 }
 
-CertifiedPicture::CertifiedPicture(const ExactView& view, unsigned threads, const StopFlag* stop)
+CertifiedPicture::CertifiedPicture(const ExactView& view, unsigned threads, const StopFlag* stop,
+                                   const std::function<void(std::int64_t, std::int64_t)>& referenceProgress)
     : m_view(view), m_stop(stop), m_threads(std::max(1u, threads)), m_precision(StartPrecision(view)),
       m_counters(std::make_unique<Counters>())
 {
@@ -56,8 +57,13 @@ CertifiedPicture::CertifiedPicture(const ExactView& view, unsigned threads, cons
     m_view.z0im.ToRational(m_z0im.get());
     if (FormulaOf(view.kind).mapClass != MapClass::Polynomial)
         return;
-    m_reference = std::make_unique<ReferenceOrbit>(view.kind, m_z0re.get(), m_z0im.get(), m_re.get(), m_im.get(),
-                                                   view.nmax, m_precision, EscalationLimit * m_precision, stop);
+    const std::int64_t steps = std::min(view.nmax, MaxReferenceLength - 1);
+    std::function<void(std::int64_t)> progress;
+    if (referenceProgress)
+        progress = [&referenceProgress, steps](std::int64_t done) { referenceProgress(done, steps); };
+    m_reference =
+        std::make_unique<ReferenceOrbit>(view.kind, m_z0re.get(), m_z0im.get(), m_re.get(), m_im.get(), view.nmax,
+                                         m_precision, EscalationLimit * m_precision, stop, progress);
     if (m_reference->Stopped())
         return;
     MpRational point;

@@ -10,6 +10,7 @@
 // only: not on the reference, the precision, the threads or the rows asked for.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -42,9 +43,11 @@ public:
     // A count no precision up to the limit could decide.
     static constexpr std::int32_t Undecided = -1;
 
-    // Computes the reference orbit, if the formula has one; stops early,
-    // leaving an object that counts nothing, once `stop` is set.
-    CertifiedPicture(const ExactView& view, unsigned threads, const StopFlag* stop);
+    // Computes the reference orbit, if the formula has one, telling
+    // `referenceProgress` of its steps done and to do; stops early, leaving
+    // an object that counts nothing, once `stop` is set.
+    CertifiedPicture(const ExactView& view, unsigned threads, const StopFlag* stop,
+                     const std::function<void(std::int64_t done, std::int64_t of)>& referenceProgress = {});
     ~CertifiedPicture();
 
     // Rows firstRow ... firstRow + rows - 1, each from the left, into `out`

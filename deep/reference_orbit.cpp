@@ -78,17 +78,20 @@ bool Precise(const ComplexBall& z)
 }  // namespace
 
 ReferenceOrbit::ReferenceOrbit(std::uint8_t kind, mpq_srcptr z0re, mpq_srcptr z0im, mpq_srcptr cre, mpq_srcptr cim,
-                               std::int32_t nmax, mpfr_prec_t precision, mpfr_prec_t maxPrecision, const StopFlag* stop)
+                               std::int32_t nmax, mpfr_prec_t precision, mpfr_prec_t maxPrecision, const StopFlag* stop,
+                               const std::function<void(std::int64_t)>& progress)
     : m_kind(kind), m_degree(DegreeOf(FormulaOf(kind))), m_stop(stop)
 {
-    while (!Compute(z0re, z0im, cre, cim, nmax, precision, precision * 2 > maxPrecision))
+    nmax = std::min(nmax, MaxReferenceLength - 1);
+    while (!Compute(z0re, z0im, cre, cim, nmax, precision, precision * 2 > maxPrecision, progress))
         precision *= 2;
     m_precision = precision;
 }
 
 bool ReferenceOrbit::Compute(mpq_srcptr z0re, mpq_srcptr z0im, mpq_srcptr cre, mpq_srcptr cim, std::int32_t nmax,
-                             mpfr_prec_t precision, bool last)
+                             mpfr_prec_t precision, bool last, const std::function<void(std::int64_t)>& progress)
 {
+    const bool tables = m_kind != 2;
     m_z.clear();
     m_zError.clear();
     m_b.clear();
@@ -122,6 +125,8 @@ bool ReferenceOrbit::Compute(mpq_srcptr z0re, mpq_srcptr z0im, mpq_srcptr cre, m
             m_stopped = true;
             return true;
         }
+        if (n % 4096 == 0 && progress)
+            progress(n);
         if (!Precise(z) && !last)
             return false;
         long double error = 0;
@@ -168,9 +173,11 @@ bool ReferenceOrbit::Compute(mpq_srcptr z0re, mpq_srcptr z0im, mpq_srcptr cre, m
                 mpfr_mul(spread.get(), spread.get(), r.get(), MPFR_RNDU);
             }
             mpfr_add(bj.radius.get(), bj.radius.get(), spread.get(), MPFR_RNDU);
-            m_b.push_back(rounder.Round(bj, error));
-            m_bError.push_back(error);
-            m_bAbs.push_back(rounder.ModulusUp(m_b.back()));
+            if (tables) {
+                m_b.push_back(rounder.Round(bj, error));
+                m_bError.push_back(error);
+                m_bAbs.push_back(rounder.ModulusUp(m_b.back()));
+            }
         }
         // The spread of f over the centre's disc: sum of |B_j(z)| r^j, by Horner.
         mpfr_set_zero(spread.get(), 1);

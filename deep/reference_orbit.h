@@ -8,6 +8,7 @@
 
 #include <complex>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "deep/mp.h"
@@ -17,6 +18,10 @@ namespace zorvix {
 
 using Complex80 = std::complex<long double>;
 
+// The longest reference orbit kept: about 200 MB for z^2. Pixels that go on
+// longer start it again from its beginning, which is always valid.
+inline constexpr std::int32_t MaxReferenceLength = 1 << 22;
+
 class ReferenceOrbit {
 public:
     // The orbit of z0 under z -> f(z) + c for c = (cre, cim) rounded to
@@ -24,9 +29,11 @@ public:
     // nmax + 1 values or until it leaves |z| < 2. Only polynomial kinds.
     // Where MPFR's own error would outgrow the rounding to long double, the
     // precision doubles, up to maxPrecision; there the orbit ends early.
-    // Once `stop` is set the orbit ends where it is, and Stopped() says so.
+    // Once `stop` is set the orbit ends where it is, and Stopped() says so;
+    // `progress` hears of the steps done now and then.
     ReferenceOrbit(std::uint8_t kind, mpq_srcptr z0re, mpq_srcptr z0im, mpq_srcptr cre, mpq_srcptr cim,
-                   std::int32_t nmax, mpfr_prec_t precision, mpfr_prec_t maxPrecision, const StopFlag* stop = nullptr);
+                   std::int32_t nmax, mpfr_prec_t precision, mpfr_prec_t maxPrecision, const StopFlag* stop = nullptr,
+                   const std::function<void(std::int64_t)>& progress = {});
 
     [[nodiscard]] bool Stopped() const noexcept { return m_stopped; }
 
@@ -37,7 +44,8 @@ public:
     [[nodiscard]] const Complex80& Z(std::int32_t n) const noexcept { return m_z[static_cast<std::size_t>(n)]; }
     // An upper bound of |Z_n - true Z_n|.
     [[nodiscard]] long double ZError(std::int32_t n) const noexcept { return m_zError[static_cast<std::size_t>(n)]; }
-    // B_j(Z_n) for j = 1 ... Degree(), defined for n + 1 < Length().
+    // B_j(Z_n) for j = 1 ... Degree(), defined for n + 1 < Length(); z^2 has
+    // none (B_1 = 2Z, B_2 = 1 need no table).
     [[nodiscard]] const Complex80* B(std::int32_t n) const noexcept
     {
         return &m_b[static_cast<std::size_t>(n) * static_cast<std::size_t>(m_degree)];
@@ -57,7 +65,7 @@ public:
 private:
     // False as soon as the orbit is no longer precise, unless this is the last try.
     bool Compute(mpq_srcptr z0re, mpq_srcptr z0im, mpq_srcptr cre, mpq_srcptr cim, std::int32_t nmax,
-                 mpfr_prec_t precision, bool last);
+                 mpfr_prec_t precision, bool last, const std::function<void(std::int64_t)>& progress);
 
     std::uint8_t m_kind = 2;
     int m_degree = 0;

@@ -303,6 +303,30 @@ INSTANTIATE_TEST_SUITE_P(
             "SigtermMidwayThroughAPart", {"--band", "1/3"}, SIGTERM, 1, ExitTerminated, "terminated; nothing written"}),
     [](const auto& info) { return info.param.name; });
 
+// Certified counts begin with a reference orbit in MPFR, here millions of
+// steps long: Ctrl+C and SIGTERM stop it too, and it reports its progress.
+TEST(Stopped, DuringTheReferenceOrbit)
+{
+    for (const int signal : {SIGINT, SIGTERM}) {
+        const QTemporaryDir dir;
+        QProcess process;
+        testing_support::StartRender(process,
+                                     Args({"--progress", "--size", "40x30", "--nmax", "2000000000", "--centre",
+                                           "-0.1,0.0000001", "--half-width", "1e-30", "v.png"}),
+                                     dir.path());
+        process.setReadChannel(QProcess::StandardError);
+        bool reported = false;
+        while (!reported && process.waitForReadyRead(120000))
+            while (process.canReadLine())
+                reported = reported || process.readLine().startsWith("reference orbit: ");
+        ASSERT_TRUE(reported);
+        ::kill(static_cast<pid_t>(process.processId()), signal);
+        ASSERT_TRUE(process.waitForFinished(120000)) << "not stopped";
+        EXPECT_EQ(process.exitCode(), signal == SIGINT ? ExitInterrupted : ExitTerminated);
+        EXPECT_TRUE(Entries(dir.path()).isEmpty());
+    }
+}
+
 // A disk that fills up while the picture is written: status 1, and neither
 // the picture nor its temporary copy stays.
 TEST(RenderCommand, FullDiskLeavesNoFile)
