@@ -220,47 +220,61 @@ public:
     // in registers, where a member could alias the reference's values.
     PerturbedCount Run(std::int32_t nmax) const
     {
+        const Complex80& z0 = m_ref.Z(0);
+        return z0.real() == 0 && z0.imag() == 0 ? Loop<true>(nmax) : Loop<false>(nmax);
+    }
+
+private:
+    // With Z_0 = 0 the rebasing test is |z| < |d|, and z0 needs no register.
+    template <bool FromZero>
+    PerturbedCount Loop(std::int32_t nmax) const
+    {
         PerturbedCount result;
         const std::int32_t length = m_ref.Length();
         if (length < 2)
             return result;  // a reference that leaves at once has no step to follow
         const Complex80* orbit = &m_ref.Z(0);
-        const long double z0r = orbit[0].real();
-        const long double z0i = orbit[0].imag();
-        const long double dcRe = m_dc.real(), dcIm = m_dc.imag(), dcTerm = m_dcTerm;
+        const long double dcRe = m_dc.real(), dcIm = m_dc.imag();
         long double dr = 0, di = 0, r = 0;
         std::int32_t m = 0;
         for (std::int32_t n = 0; n < nmax; ++n) {
             const long double Zr = orbit[m].real();
             const long double Zi = orbit[m].imag();
-            const long double eps = m_ref.ZError(m);
             const long double zr = Zr + dr;
             const long double zi = Zi + di;
-            const long double bound = r + eps + Ulp * (std::fabs(zr) + std::fabs(zi)) + 2 * Underflow;
             const long double q = zr * zr + zi * zi;
-            if (!(bound < 0.5L && q + 5 * bound < 4) && !(std::sqrt(q) + bound < 2)) {
-                result.count = n;
-                result.decided = LowerOfThreeRoundings(q) >= (2 + bound) * (2 + bound);
-                return result;
+            // While |z|^2 < 4, |zr| + |zi| < 4: z's own rounding is below 4 ulp.
+            const long double bound = r + m_ref.ZError(m) + InsideSlack;
+            if (!(bound < 0.5L && q + 5 * bound < 4)) {
+                const long double exact = r + m_ref.ZError(m) + Ulp * (std::fabs(zr) + std::fabs(zi)) + 2 * Underflow;
+                if (!(q < 4 && std::sqrt(q) + bound < 2)) {
+                    result.count = n;
+                    result.decided = LowerOfThreeRoundings(q) >= (2 + exact) * (2 + exact);
+                    return result;
+                }
             }
             long double tr = Zr * 2;
             long double ti = Zi * 2;
-            const long double wr = zr - z0r;
-            const long double wi = zi - z0i;
-            if (m + 1 >= length || wr * wr + wi * wi < dr * dr + di * di) {
+            const bool rebase = FromZero ? q < dr * dr + di * di
+                                         : (zr - orbit[0].real()) * (zr - orbit[0].real())
+                                                   + (zi - orbit[0].imag()) * (zi - orbit[0].imag())
+                                               < dr * dr + di * di;
+            if (m + 1 >= length || rebase) {
                 // Start the reference again: d := z - Z_0.
-                dr = wr;
-                di = wi;
-                r = bound + m_ref.ZError(0) + Ulp * (std::fabs(wr) + std::fabs(wi)) + 2 * Underflow;
-                tr = z0r * 2;
-                ti = z0i * 2;
+                dr = zr - orbit[0].real();
+                di = zi - orbit[0].imag();
+                r = bound + m_ref.ZError(0) + Ulp * (std::fabs(dr) + std::fabs(di)) + 2 * Underflow;
+                tr = orbit[0].real() * 2;
+                ti = orbit[0].imag() * 2;
                 m = 0;
                 ++result.rebases;
             }
-            const long double s = std::sqrt(q);
-            const long double a = std::fabs(dr) + std::fabs(di);
+            // r' = r 2 (|z| + R) + 2 eps (a + r) + 8 ulp (2 |z| + a) a + dc's term
+            //    = r (2 |z| + 2 R + 2 eps) + a (2 eps + 8 ulp (2 |z| + a)) + dc's term.
+            const long double twoS = 2 * std::sqrt(q);
             const long double twiceEps = 2 * m_ref.ZError(m);
-            r = r * (2 * (s + bound)) + twiceEps * (a + r) + 8 * Ulp * ((2 * s + a) * a) + dcTerm + 8 * Underflow;
+            const long double a = std::fabs(dr) + std::fabs(di);
+            r = r * (twoS + 2 * bound + twiceEps) + a * (twiceEps + 8 * Ulp * (twoS + a)) + m_constant;
             tr += dr;
             ti += di;
             const long double nr = tr * dr - ti * di + dcRe;
@@ -274,10 +288,12 @@ public:
         return result;
     }
 
-private:
+    static constexpr long double InsideSlack = 4 * Ulp + 2 * Underflow;
+
     const ReferenceOrbit& m_ref;
     Complex80 m_dc;
     long double m_dcTerm;  // dc's own error and its share of the rounding
+    long double m_constant = m_dcTerm + 8 * Underflow;
 };
 
 }  // namespace
