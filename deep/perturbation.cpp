@@ -62,16 +62,23 @@ public:
         m_cancels = terms > 1;
     }
 
-    PerturbedCount Run(std::int32_t nmax)
+    // The pixel's d and its radius live in the loop, not in members that
+    // could alias the reference's values.
+    struct Difference {
+        long double re = 0, im = 0, r = 0;
+    };
+
+    PerturbedCount Run(std::int32_t nmax) const
     {
         PerturbedCount result;
+        Difference d;
         std::int32_t m = 0;
         for (std::int32_t n = 0; n < nmax; ++n) {
             const Complex80& z = m_ref.Z(m);
-            const long double zr = z.real() + m_dr;
-            const long double zi = z.imag() + m_di;
+            const long double zr = z.real() + d.re;
+            const long double zi = z.imag() + d.im;
             // The distance of the true z from (zr, zi).
-            const long double bound = m_r + m_ref.ZError(m) + Ulp * (std::fabs(zr) + std::fabs(zi)) + 2 * Underflow;
+            const long double bound = d.r + m_ref.ZError(m) + Ulp * (std::fabs(zr) + std::fabs(zi)) + 2 * Underflow;
             const long double q = zr * zr + zi * zi;
             if (!Inside(q, bound)) {
                 result.count = n;
@@ -82,12 +89,12 @@ public:
                 result.count = n;  // a reference that leaves at once has no step to follow
                 return result;
             }
-            if (m + 1 >= m_ref.Length() || ShouldRebase(zr, zi)) {
-                Rebase(zr, zi, bound);
+            if (m + 1 >= m_ref.Length() || ShouldRebase(zr, zi, d)) {
+                Rebase(zr, zi, bound, d);
                 m = 0;
                 ++result.rebases;
             }
-            Step(m, Slope(zr, zi, bound));
+            Step(m, Slope(zr, zi, q, bound), d);
             ++m;
         }
         result.count = nmax;
@@ -112,18 +119,18 @@ private:
     }
 
     // |z - Z_0| < |d|: a choice, so it needs no rounding care.
-    [[nodiscard]] bool ShouldRebase(long double zr, long double zi) const noexcept
+    [[nodiscard]] bool ShouldRebase(long double zr, long double zi, const Difference& d) const noexcept
     {
         const long double wr = zr - m_ref.Z(0).real();
         const long double wi = zi - m_ref.Z(0).imag();
-        return wr * wr + wi * wi < m_dr * m_dr + m_di * m_di;
+        return wr * wr + wi * wi < d.re * d.re + d.im * d.im;
     }
 
-    void Rebase(long double zr, long double zi, long double bound) noexcept
+    void Rebase(long double zr, long double zi, long double bound, Difference& d) const noexcept
     {
-        m_dr = zr - m_ref.Z(0).real();
-        m_di = zi - m_ref.Z(0).imag();
-        m_r = bound + m_ref.ZError(0) + Ulp * (std::fabs(m_dr) + std::fabs(m_di)) + 2 * Underflow;
+        d.re = zr - m_ref.Z(0).real();
+        d.im = zi - m_ref.Z(0).imag();
+        d.r = bound + m_ref.ZError(0) + Ulp * (std::fabs(d.re) + std::fabs(d.im)) + 2 * Underflow;
     }
 
     // An upper bound of |f'| over the disc of radius `bound` around z. d's
@@ -132,9 +139,9 @@ private:
     // single power k z^(k-1) takes its largest modulus on the disc's far
     // edge; a sum of powers may cancel (z^2 - z^3 has f' = 0 at 2/3), so it
     // is bounded by |f'(z)| plus the disc's radius times a bound of |f''|.
-    [[nodiscard]] long double Slope(long double zr, long double zi, long double bound) const noexcept
+    [[nodiscard]] long double Slope(long double zr, long double zi, long double q, long double bound) const noexcept
     {
-        const long double modulus = ModulusUp(zr, zi);
+        const long double modulus = std::sqrt(q);  // q is |z|^2 rounded upward
         const long double w = modulus + bound;
         long double slope = m_derivative[Degree - 1];
         for (int j = Degree - 2; j >= 0; --j)
@@ -164,21 +171,24 @@ private:
     //   r' = r S + sum of e_j (a + r)^j + rounding + dc's error,
     // with S the slope above, a = |d| and e_j the error of B_j. The rounding
     // is bounded with M(a) = sum of |B_j| a^j.
-    void Step(std::int32_t m, long double slope) noexcept
+    void Step(std::int32_t m, long double slope, Difference& d) const noexcept
     {
+        const long double dRe = d.re, dIm = d.im, r = d.r;
         const Complex80* b = m_ref.B(m);
         const long double* bAbs = m_ref.BAbs(m);
         const long double* bError = m_ref.BError(m);
         long double pr = b[Degree - 1].real();
         long double pi = b[Degree - 1].imag();
         for (int j = Degree - 2; j >= 0; --j) {
-            const long double tr = pr * m_dr - pi * m_di + b[j].real();
-            const long double ti = pr * m_di + pi * m_dr + b[j].imag();
+            const long double tr = pr * dRe - pi * dIm + b[j].real();
+            const long double ti = pr * dIm + pi * dRe + b[j].imag();
             pr = tr;
             pi = ti;
         }
-        const long double a = ModulusUp(m_dr, m_di);
-        const long double wide = a + m_r;
+        // |d| enters only the coefficients' errors and the rounding: the
+        // looser |re| + |im| serves there and spares a square root.
+        const long double a = std::fabs(dRe) + std::fabs(dIm);
+        const long double wide = a + r;
         long double value = bAbs[Degree - 1];  // M(a) / a
         long double coefficientError = bError[Degree - 1];
         for (int j = Degree - 2; j >= 0; --j) {
@@ -187,18 +197,14 @@ private:
         }
         coefficientError *= wide;
         const long double rounding = 6 * (Degree + 1) * Ulp * (value * a) + (4 * Degree + 4) * Underflow;
-        m_r = m_r * slope + coefficientError + rounding + m_dcTerm;
-        const long double dr = pr * m_dr - pi * m_di + m_dcRe;
-        const long double di = pr * m_di + pi * m_dr + m_dcIm;
-        m_dr = dr;
-        m_di = di;
+        d.r = r * slope + coefficientError + rounding + m_dcTerm;
+        d.re = pr * dRe - pi * dIm + m_dcRe;
+        d.im = pr * dIm + pi * dRe + m_dcIm;
     }
 
     const ReferenceOrbit& m_ref;
     long double m_dcRe, m_dcIm;
-    long double m_dcTerm;  // dc's own error and its share of the rounding
-    long double m_dr = 0, m_di = 0;
-    long double m_r = 0;
+    long double m_dcTerm;                    // dc's own error and its share of the rounding
     long double m_coefficient[Degree] = {};  // a_k for k = 1 ... Degree
     long double m_derivative[Degree] = {};   // k |a_k|
     long double m_second[Degree] = {};       // k (k - 1) |a_k|
