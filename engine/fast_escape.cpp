@@ -32,11 +32,6 @@ struct Orbit {
     std::int32_t sinceSave = 0;
 };
 
-[[nodiscard]] Orbit StartOrbit(const KernelInputs& in, Extended cre, Extended cim) noexcept
-{
-    return {in.Xo, in.Yo, cre, cim, in.EscapeLimit, in.Xo, in.Yo};
-}
-
 enum class Fate : std::uint8_t { Going, Escaped, Repeated };
 
 // The count test is the caller's; the magnitude test comes before the step.
@@ -91,11 +86,48 @@ Fate Run(Orbit& orbit, std::int32_t& step, std::int32_t stop) noexcept
     return {nmax, i, proofSteps};
 }
 
+// The first steps of every orbit, with nothing but the orbit in the x87
+// registers: most orbits of a wide view escape within them, and an orbit
+// that cycles is found a few steps later than it could be, with the same
+// count. Leaves i at the step that escaped, or at stop.
+inline constexpr std::int32_t kPlainStart = 16;
+
+template <std::uint8_t Kind>
+[[gnu::always_inline]] inline bool EscapesWithin(Extended& re, Extended& im, Extended cre, Extended cim, Extended limit,
+                                                 std::int32_t& i, std::int32_t stop) noexcept
+{
+    Extended x = re, y = im;
+    std::int32_t k = i;
+    bool escaped = false;
+    for (; k < stop; ++k) {
+        if (!(limit > x * x + y * y)) {
+            escaped = true;
+            break;
+        }
+        const Extended nre = Formula<Kind>::Re(x, y) + cre;
+        y = Formula<Kind>::Im(x, y) + cim;
+        x = nre;
+    }
+    re = x;
+    im = y;
+    i = k;
+    return escaped;
+}
+
+// The orbit from step i on, the iterate (re, im) its first saved one.
+[[nodiscard]] Orbit OrbitFrom(Extended re, Extended im, Extended cre, Extended cim, Extended limit) noexcept
+{
+    return {re, im, cre, cim, limit, re, im};
+}
+
 template <std::uint8_t Kind, bool Cycles>
 KernelWork Iterate(const KernelInputs& in, Extended cre, Extended cim) noexcept
 {
-    Orbit o = StartOrbit(in, cre, cim);
+    Extended re = in.Xo, im = in.Yo;
     std::int32_t i = 0;
+    if (EscapesWithin<Kind>(re, im, cre, cim, in.EscapeLimit, i, std::min(in.Nmax, kPlainStart)))
+        return {i, i, 0};
+    Orbit o = OrbitFrom(re, im, cre, cim, in.EscapeLimit);
     const Fate f = Run<Kind, Cycles>(o, i, in.Nmax);
     return Finish(f, i, in.Nmax, 0);
 }
@@ -200,11 +232,14 @@ struct ProofSchedule {
 template <std::uint8_t Kind>
 KernelWork IterateWithProofs(const KernelInputs& in, Extended cre, Extended cim) noexcept
 {
-    Orbit o = StartOrbit(in, cre, cim);
     const std::int32_t nmax = in.Nmax;
+    Extended re = in.Xo, im = in.Yo;
+    std::int32_t i = 0;
+    if (EscapesWithin<Kind>(re, im, cre, cim, in.EscapeLimit, i, std::min(nmax, kPlainStart)))
+        return {i, i, 0};
+    Orbit o = OrbitFrom(re, im, cre, cim, in.EscapeLimit);
     // The imaginary part of every iterate stays zero: each term of Im holds a factor y.
     const bool real = cim == 0 && in.Yo == 0;
-    std::int32_t i = 0;
     std::int32_t proofSteps = 0;
     ProofSchedule schedule;
     for (;;) {
