@@ -132,22 +132,22 @@ KernelWork Iterate(const KernelInputs& in, Extended cre, Extended cim) noexcept
     return Finish(f, i, in.Nmax, 0);
 }
 
-// |f'(z)|^2: a product of these over a period of at least 1 means no disc
-// can contract.
-template <std::uint8_t Kind>
-[[nodiscard]] Extended SquaredDerivative(Extended x, Extended y) noexcept
+// |f'(z)|^2 of a formula that tries proofs, in any arithmetic: a product of
+// these over a period of at least 1 means no disc can contract.
+template <std::uint8_t Kind, typename T>
+[[nodiscard]] T SquaredDerivative(T x, T y) noexcept
 {
     constexpr FormulaRow row = FormulaOf(Kind);
     if constexpr (row.coefficients == decltype(row.coefficients){0, 0, 1, -1}) {
         // z^2 - z^3: f'(z) = 2z - 3z^2
-        const Extended re = 2 * x - 3 * (x * x - y * y);
-        const Extended im = 2 * y - 6 * x * y;
+        const T re = 2 * x - 3 * (x * x - y * y);
+        const T im = 2 * y - 6 * x * y;
         return re * re + im * im;
     } else {
         // z^d: |f'(z)|^2 = d^2 |z|^(2d - 2)
         static_assert(row.coefficients[row.degree] == 1, "a formula that tries proofs is z^d or z^2 - z^3");
-        const Extended m = x * x + y * y;
-        Extended d = row.degree * row.degree;
+        const T m = x * x + y * y;
+        T d = row.degree * row.degree;
         for (int k = 1; k < row.degree; ++k)
             d *= m;
         return d;
@@ -158,45 +158,59 @@ constexpr bool TriesProofs(std::uint8_t kind)
     return IsFractalKind(kind) && FormulaOf(kind).kernelTriesProofs && HasDiscTrap(kind);
 }
 
-// What a watched run saw of the iterates after its first: the step to the
-// one closest to the first, the product of the squared derivatives up to it,
-// and the range of the real parts.
-struct Seen {
-    Extended closest = HUGE_VALL;
-    Extended product = 1;
-    Extended contraction = 0;
-    Extended low, high;
-    std::int32_t period = 0;
-};
-
-// Run that watches the orbit from its iterate (q.re, q.im) and notes what it saw in q.
+// Steps that watch the orbit from its iterate (q.re, q.im) and note in q the
+// step to the iterate closest to it, the product of |f'|^2 up to that step
+// and the range of the real parts. The first two only choose whether and how
+// to try a proof, so they are kept in double precision, off the x87 stack:
+// with them on it, the stack spilled to memory at every step and a watched
+// step cost half as much again as a plain one; now it costs a tenth more.
+// The orbit itself is iterated as everywhere else. An iterate equal to
+// (q.re, q.im) is an exact repeat; Brent's saved iterate is left as it was,
+// and the run after the watch compares with it again.
 template <std::uint8_t Kind, bool Real>
 Fate Probe(Orbit& orbit, std::int32_t& step, std::int32_t stop, TrapQuery& q) noexcept
 {
-    Orbit o = orbit;
-    Seen seen{.low = q.re, .high = q.re};
+    Extended re = orbit.re, im = orbit.im;
+    const Extended cre = orbit.cre, cim = orbit.cim, limit = orbit.limit;
+    const Extended qre = q.re, qim = q.im;
+    const double qx = static_cast<double>(qre), qy = static_cast<double>(qim);
+    double closest = HUGE_VAL, product = 1, contraction = 0;
+    Extended low = qre, high = qre;
+    std::int32_t period = 0;
     std::int32_t j = 0;
     Fate f = Fate::Going;
-    for (const std::int32_t length = stop - step; j < length;) {
-        seen.product *= SquaredDerivative<Kind>(o.re, o.im);
-        f = Advance<Kind, true>(o);
-        if (f != Fate::Going)
+    for (const std::int32_t length = stop - step; j < length; ++j) {
+        if (!(limit > re * re + im * im)) {
+            f = Fate::Escaped;
             break;
-        ++j;
-        const Extended d = (o.re - q.re) * (o.re - q.re) + (o.im - q.im) * (o.im - q.im);
-        if (d < seen.closest)
-            seen = {d, seen.product, seen.product, seen.low, seen.high, j};
+        }
+        product *= SquaredDerivative<Kind>(static_cast<double>(re), static_cast<double>(im));
+        const Extended nre = Formula<Kind>::Re(re, im) + cre;
+        im = Formula<Kind>::Im(re, im) + cim;
+        re = nre;
+        const double dx = static_cast<double>(re) - qx, dy = static_cast<double>(im) - qy;
+        const double d = dx * dx + dy * dy;
+        if (d < closest) {
+            if (re == qre && im == qim) {
+                f = Fate::Repeated;
+                break;
+            }
+            closest = d;
+            contraction = product;
+            period = j + 1;
+        }
         if constexpr (Real) {
-            seen.low = std::min(seen.low, o.re);
-            seen.high = std::max(seen.high, o.re);
+            low = std::min(low, re);
+            high = std::max(high, re);
         }
     }
-    orbit = o;
+    orbit.re = re;
+    orbit.im = im;
     step += j;
-    q.period = seen.period;
-    q.squaredContraction = seen.contraction;
-    q.lowRe = seen.low;
-    q.highRe = seen.high;
+    q.period = period;
+    q.squaredContraction = contraction;
+    q.lowRe = low;
+    q.highRe = high;
     return f;
 }
 
@@ -255,6 +269,12 @@ KernelWork IterateWithProofs(const KernelInputs& in, Extended cre, Extended cim)
         f = real ? Probe<Kind, true>(o, i, stop, q) : Probe<Kind, false>(o, i, stop, q);
         if (f != Fate::Going || i == nmax)
             return Finish(f, i, nmax, proofSteps);
+        // No disc can contract where |f'|^2 does not over the period, and
+        // only real orbits have intervals: then there is nothing to try.
+        if (!(q.squaredContraction < 1) && !(real && HasIntervalTrap(Kind))) {
+            schedule.After(i, nmax, 0);
+            continue;
+        }
         // The latest iterate is the closest yet to the cycle the orbit nears.
         q.re = o.re;
         q.im = o.im;
