@@ -168,13 +168,14 @@ constexpr bool TriesProofs(std::uint8_t kind)
 // (q.re, q.im) is an exact repeat; Brent's saved iterate is left as it was,
 // and the run after the watch compares with it again.
 template <std::uint8_t Kind, bool Real>
-Fate Probe(Orbit& orbit, std::int32_t& step, std::int32_t stop, TrapQuery& q) noexcept
+Fate Probe(Orbit& orbit, std::int32_t& step, std::int32_t stop, TrapQuery& q, double& closest) noexcept
 {
     Extended re = orbit.re, im = orbit.im;
     const Extended cre = orbit.cre, cim = orbit.cim, limit = orbit.limit;
     const Extended qre = q.re, qim = q.im;
     const double qx = static_cast<double>(qre), qy = static_cast<double>(qim);
-    double closest = HUGE_VAL, product = 1, contraction = 0;
+    double product = 1, contraction = 0;
+    closest = HUGE_VAL;
     Extended low = qre, high = qre;
     std::int32_t period = 0;
     std::int32_t j = 0;
@@ -256,23 +257,37 @@ KernelWork IterateWithProofs(const KernelInputs& in, Extended cre, Extended cim)
     const bool real = cim == 0 && in.Yo == 0;
     std::int32_t proofSteps = 0;
     ProofSchedule schedule;
-    for (;;) {
-        Fate f = Run<Kind, true>(o, i, std::min(nmax, schedule.next));
-        if (f != Fate::Going || i == nmax)
-            return Finish(f, i, nmax, proofSteps);
-        if (nmax - i < 8 * schedule.window) {
-            f = Run<Kind, true>(o, i, nmax);
-            return Finish(f, i, nmax, proofSteps);
+    for (bool first = true;; first = false) {
+        Fate f = Fate::Going;
+        if (!first) {
+            f = Run<Kind, true>(o, i, std::min(nmax, schedule.next));
+            if (f != Fate::Going || i == nmax)
+                return Finish(f, i, nmax, proofSteps);
+            if (nmax - i < 8 * schedule.window) {
+                f = Run<Kind, true>(o, i, nmax);
+                return Finish(f, i, nmax, proofSteps);
+            }
         }
+        // The first watch, right after the plain start, is two steps long:
+        // deep inside a component of period 1 or 2 the orbit is near its
+        // cycle by then, and one try with the period that returns closer
+        // proves most such points at once. It is tried only where the
+        // return is within a quarter, so that lingering orbits near the
+        // boundary pay for two watched steps alone.
+        constexpr std::int32_t kFirstWindow = 2;
+        constexpr double kFarthestFirstReturn = 1.0 / 16;  // squared
         TrapQuery q{Kind, o.re, o.im, 0, real, o.re, o.re};
-        const std::int32_t stop = i + std::min(schedule.window, nmax - i);
-        f = real ? Probe<Kind, true>(o, i, stop, q) : Probe<Kind, false>(o, i, stop, q);
+        double closest = 0;
+        const std::int32_t stop = i + std::min(first ? kFirstWindow : schedule.window, nmax - i);
+        f = real ? Probe<Kind, true>(o, i, stop, q, closest) : Probe<Kind, false>(o, i, stop, q, closest);
         if (f != Fate::Going || i == nmax)
             return Finish(f, i, nmax, proofSteps);
         // No disc can contract where |f'|^2 does not over the period, and
         // only real orbits have intervals: then there is nothing to try.
-        if (!(q.squaredContraction < 1) && !(real && HasIntervalTrap(Kind))) {
-            schedule.After(i, nmax, 0);
+        const bool mayContract = q.squaredContraction < 1 && (!first || closest < kFarthestFirstReturn);
+        if (!mayContract && !(real && HasIntervalTrap(Kind))) {
+            if (!first)
+                schedule.After(i, nmax, 0);
             continue;
         }
         // The latest iterate is the closest yet to the cycle the orbit nears.
@@ -282,7 +297,8 @@ KernelWork IterateWithProofs(const KernelInputs& in, Extended cre, Extended cim)
         proofSteps += proof.work;
         if (proof.proven)
             return {nmax, i, proofSteps};
-        schedule.After(i, nmax, proof.wait);
+        if (!first)
+            schedule.After(i, nmax, proof.wait);
     }
 }
 

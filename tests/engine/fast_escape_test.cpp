@@ -160,6 +160,46 @@ std::vector<PointCase> TangencyCases()
 
 INSTANTIATE_TEST_SUITE_P(Tangencies, FastPoint, testing::ValuesIn(TangencyCases()));
 
+// Deep inside a component of period 1 or 2 the first try, two watched steps
+// after the plain start, proves the orbit; inside a component of longer
+// period it does not, and the watched periods after it do.
+struct DeepCase {
+    const char* name;
+    std::uint8_t kind;
+    Extended cre, cim;
+    bool provenAtOnce;
+};
+
+void PrintTo(const DeepCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class Deep : public testing::TestWithParam<DeepCase> {};
+
+TEST_P(Deep, ProvenRightAfterThePlainStartForPeriodsOneAndTwo)
+{
+    const DeepCase& c = GetParam();
+    const KernelInputs in{c.kind, 0, 0, 100000, 4.0L};
+    const KernelWork work = FastEscapeWork(in, c.cre, c.cim);
+    EXPECT_EQ(work.count, in.Nmax);
+    EXPECT_EQ(EscapeCount(in, c.cre, c.cim), in.Nmax);
+    EXPECT_EQ(work.steps <= 18, c.provenAtOnce) << work.steps;
+}
+
+INSTANTIATE_TEST_SUITE_P(Components, Deep,
+                         testing::Values(DeepCase{"z^2, inside the cardioid", 2, -0.2L, 0.3L, true},
+                                         DeepCase{"z^2, the cardioid near its 1/3 bulb", 2, -0.05L, 0.55L, true},
+                                         DeepCase{"z^2, the fixed point's multiplier about -0.7", 2, -0.4725L, 0.05L,
+                                                  true},
+                                         DeepCase{"z^2, inside the period-2 bulb", 2, -1.05L, 0.1L, true},
+                                         DeepCase{"z^3, inside its main component", 3, 0.1L, -0.2L, true},
+                                         DeepCase{"z^4, inside its main component", 4, -0.3L, 0.1L, true},
+                                         DeepCase{"z^6, inside its main component", 6, 0.2L, 0.3L, true},
+                                         DeepCase{"z^2 - z^3, inside", 7, 0.1L, 0.05L, true},
+                                         DeepCase{"z^2, period 3: the rabbit", 2, -0.1226L, 0.7449L, false},
+                                         DeepCase{"z^2, period 4, off the axis", 2, -1.3107L, 0.001L, false}));
+
 // Orbits where proofs must stop the kernel well before an exact repeat does:
 // real chaotic and parabolic-near orbits (intervals), and slowly converging
 // complex ones (discs), for each formula that has a trap.
