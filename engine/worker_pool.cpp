@@ -8,11 +8,11 @@
 
 namespace zorvix {
 
-WorkerPool::WorkerPool(unsigned threads)
+WorkerPool::WorkerPool(unsigned threads, WorkerPriority priority)
 {
     m_threads.reserve(threads);
     for (unsigned t = 0; t < threads; ++t)
-        m_threads.emplace_back([this](const std::stop_token& stop) { Run(stop); });
+        m_threads.emplace_back([this, priority](const std::stop_token& stop) { Run(stop, priority); });
 }
 
 WorkerPool::~WorkerPool()
@@ -76,9 +76,10 @@ void LowerThisThreadsPriority() noexcept
 
 }  // namespace
 
-void WorkerPool::Run(const std::stop_token& stop)
+void WorkerPool::Run(const std::stop_token& stop, WorkerPriority priority)
 {
-    LowerThisThreadsPriority();
+    if (priority == WorkerPriority::BelowCaller)
+        LowerThisThreadsPriority();
     std::uint64_t seen = 0;
     for (;;) {
         std::shared_ptr<PoolTask> task;

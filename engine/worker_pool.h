@@ -31,10 +31,15 @@ private:
     std::atomic<bool> m_dropped{false};
 };
 
+// The window's workers yield the processor to the thread that posts their
+// tasks, which has events to run between pixels; a batch render's main
+// thread counts beside its workers and has no events, so they run alike.
+enum class WorkerPriority : std::uint8_t { BelowCaller, SameAsCaller };
+
 class WorkerPool {
 public:
     // No threads at all is allowed: callers of a task then do all its work.
-    explicit WorkerPool(unsigned threads);
+    explicit WorkerPool(unsigned threads, WorkerPriority priority = WorkerPriority::BelowCaller);
     ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
@@ -57,7 +62,7 @@ public:
     void Stop();
 
 private:
-    void Run(const std::stop_token& stop);
+    void Run(const std::stop_token& stop, WorkerPriority priority);
 
     std::mutex m_mutex;
     std::condition_variable_any m_wake;

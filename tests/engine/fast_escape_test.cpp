@@ -1,9 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <complex>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
+
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 #include "engine/count_grid.h"
 #include "engine/formulas.h"
@@ -365,6 +374,50 @@ TEST(WorkerPool, StopJoinsWorkersInTheMiddleOfATaskAndIgnoresLaterPosts)
     for (std::int32_t i = 0; i < grid->Size(); i += 97)
         EXPECT_EQ(grid->Take(i), EscapeCount(in, grid->Cre(i / 40), grid->Cim(i % 40))) << i;
 }
+
+#if defined(__linux__)
+// Notes the niceness of every worker that runs it.
+class NicenessTask final : public PoolTask {
+public:
+    void Work() noexcept override
+    {
+        const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+        const std::lock_guard lock(m_mutex);
+        m_seen.insert({gettid(), nice});
+    }
+    std::set<std::pair<pid_t, int>> Seen()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_seen;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::set<std::pair<pid_t, int>> m_seen;
+};
+
+class Priority : public testing::TestWithParam<std::pair<WorkerPriority, int>> {};
+
+TEST_P(Priority, WorkersRunBelowTheCallerOnlyWhereAsked)
+{
+    const auto [priority, lower] = GetParam();
+    const int caller = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    WorkerPool pool(2, priority);
+    const auto task = std::make_shared<NicenessTask>();
+    pool.Post(task);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (task->Seen().size() < 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto seen = task->Seen();
+    ASSERT_EQ(seen.size(), 2u);
+    for (const auto& [tid, nice] : seen)
+        EXPECT_EQ(nice, std::min(caller + lower, 19)) << tid;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pools, Priority,
+                         testing::Values(std::pair{WorkerPriority::BelowCaller, 5},
+                                         std::pair{WorkerPriority::SameAsCaller, 0}));
+#endif
 
 }  // namespace
 }  // namespace zorvix
