@@ -132,27 +132,6 @@ KernelWork Iterate(const KernelInputs& in, Extended cre, Extended cim) noexcept
     return Finish(f, i, in.Nmax, 0);
 }
 
-// |f'(z)|^2 of a formula that tries proofs, in any arithmetic: a product of
-// these over a period of at least 1 means no disc can contract.
-template <std::uint8_t Kind, typename T>
-[[nodiscard]] T SquaredDerivative(T x, T y) noexcept
-{
-    constexpr FormulaRow row = FormulaOf(Kind);
-    if constexpr (row.coefficients == decltype(row.coefficients){0, 0, 1, -1}) {
-        // z^2 - z^3: f'(z) = 2z - 3z^2
-        const T re = 2 * x - 3 * (x * x - y * y);
-        const T im = 2 * y - 6 * x * y;
-        return re * re + im * im;
-    } else {
-        // z^d: |f'(z)|^2 = d^2 |z|^(2d - 2)
-        static_assert(row.coefficients[row.degree] == 1, "a formula that tries proofs is z^d or z^2 - z^3");
-        const T m = x * x + y * y;
-        T d = row.degree * row.degree;
-        for (int k = 1; k < row.degree; ++k)
-            d *= m;
-        return d;
-    }
-}
 constexpr bool TriesProofs(std::uint8_t kind)
 {
     return IsFractalKind(kind) && FormulaOf(kind).kernelTriesProofs && HasDiscTrap(kind);

@@ -94,6 +94,30 @@ struct Formula<10> {
     static Extended Im(Extended x, Extended y) noexcept { return 2.0L * x * y - std::cos(x) * std::sinh(y); }
 };
 
+// |f'(z)|^2 of z^d and z^2 - z^3, the polynomial formulas with disc traps, in
+// any arithmetic: where its product along a period is not below 1, no disc
+// carried around that period can contract.
+template <std::uint8_t Kind, typename T>
+[[nodiscard]] T SquaredDerivative(T x, T y) noexcept
+{
+    constexpr FormulaRow row = FormulaOf(Kind);
+    if constexpr (row.coefficients == decltype(row.coefficients){0, 0, 1, -1}) {
+        // z^2 - z^3: f'(z) = 2z - 3z^2
+        const T re = 2 * x - 3 * (x * x - y * y);
+        const T im = 2 * y - 6 * x * y;
+        return re * re + im * im;
+    } else {
+        // z^d: |f'(z)|^2 = d^2 |z|^(2d - 2)
+        static_assert(row.mapClass == MapClass::Polynomial && row.coefficients[row.degree] == 1,
+                      "a polynomial formula with a disc trap is z^d or z^2 - z^3");
+        const T m = x * x + y * y;
+        T d = row.degree * row.degree;
+        for (int k = 1; k < row.degree; ++k)
+            d *= m;
+        return d;
+    }
+}
+
 // Calls fn.template operator()<Kind>() for a kind of the table; false for any other kind.
 template <typename Fn>
 bool WithKind(std::uint8_t kind, Fn&& fn)

@@ -228,34 +228,52 @@ StepBound BoundOf<9>(const Disc& d, const Sizes& s, Extended cre, Extended cim) 
     return {centre + 9 * s.R * d.radius + 1.5L * r2, Gamma(8) * (re + im)};
 }
 
-[[nodiscard]] bool ClearOfEscape(const Disc& d, Extended limit) noexcept
+// A disc with its radius held at least kFloor, and its sizes.
+struct HeldDisc {
+    Disc disc;
+    Sizes sizes;
+};
+
+[[nodiscard]] HeldDisc Held(const Disc& d) noexcept
+{
+    const Disc held{d.re, d.im, AtLeastFloor(d.radius)};
+    return {held, SizesOf(held)};
+}
+
+[[nodiscard]] bool ClearOfEscape(const HeldDisc& h, Extended limit) noexcept
 {
     // The kernel's m = re*re + im*im is within (1 + gamma_2) of |w|^2 <= R^2.
-    const Sizes s = SizesOf({d.re, d.im, AtLeastFloor(d.radius)});
-    return s.R < kLargest && limit > Up(s.R * s.R);
+    return h.sizes.R < kLargest && limit > Up(h.sizes.R * h.sizes.R);
+}
+
+template <std::uint8_t Kind>
+Disc Carry(const HeldDisc& h, Extended cre, Extended cim, Extended* lipschitz) noexcept
+{
+    const Disc& held = h.disc;
+    const StepBound b = BoundOf<Kind>(held, h.sizes, cre, cim);
+    if (lipschitz != nullptr)
+        *lipschitz = b.lipschitz;
+    const Extended radius = Up(AtLeastFloor(b.lipschitz * held.radius + 2 * b.rounding));
+    return {Formula<Kind>::Re(held.re, held.im) + cre, Formula<Kind>::Im(held.re, held.im) + cim, radius};
 }
 
 template <std::uint8_t Kind>
 Disc Carry(const Disc& d, Extended cre, Extended cim, Extended* lipschitz) noexcept
 {
-    const Disc held{d.re, d.im, AtLeastFloor(d.radius)};
-    const StepBound b = BoundOf<Kind>(held, SizesOf(held), cre, cim);
-    if (lipschitz != nullptr)
-        *lipschitz = b.lipschitz;
-    const Extended radius = Up(AtLeastFloor(b.lipschitz * held.radius + 2 * b.rounding));
-    return {Formula<Kind>::Re(d.re, d.im) + cre, Formula<Kind>::Im(d.re, d.im) + cim, radius};
+    return Carry<Kind>(Held(d), cre, cim, lipschitz);
 }
 
 // The disc `period` steps on from `start`; NaN radius if a disc on the way
-// could reach the escape test.
+// could reach the escape test. Each disc's sizes serve both.
 template <std::uint8_t Kind>
 Disc CarryAround(const Disc& start, std::int32_t period, Extended cre, Extended cim, Extended limit) noexcept
 {
     Disc d = start;
     for (std::int32_t j = 0; j < period; ++j) {
-        if (!ClearOfEscape(d, limit))
+        const HeldDisc h = Held(d);
+        if (!ClearOfEscape(h, limit))
             return {d.re, d.im, NAN};
-        d = Carry<Kind>(d, cre, cim, nullptr);
+        d = Carry<Kind>(h, cre, cim, nullptr);
     }
     return d;
 }
@@ -370,7 +388,10 @@ Disc StepsOn(Disc z, std::int32_t steps, Extended cre, Extended cim) noexcept
 }
 
 // A period carried with the radius held at the floor: the product k of the
-// L, the rounding gathered (end.radius) and where the centre ends.
+// L, the rounding gathered (end.radius) and where the centre ends. They only
+// choose the disc to try, so for a polynomial step k is the product of |f'|
+// along the period, in double precision, and the rounding twice the period
+// times that of the first step: a plain step each instead of a carried disc.
 struct Estimate {
     Extended contraction;
     Disc end;
@@ -379,13 +400,27 @@ struct Estimate {
 template <std::uint8_t Kind>
 Estimate Estimated(const Disc& start, std::int32_t period, Extended cre, Extended cim) noexcept
 {
-    Estimate e{1, {start.re, start.im, 0}};
-    for (std::int32_t j = 0; j < period; ++j) {
-        Extended lipschitz = 0;
-        e.end = Carry<Kind>(e.end, cre, cim, &lipschitz);
-        e.contraction *= lipschitz;
+    if constexpr (FormulaOf(Kind).mapClass == MapClass::Polynomial) {
+        const HeldDisc first = Held({start.re, start.im, 0});
+        const Extended rounding = BoundOf<Kind>(first.disc, first.sizes, cre, cim).rounding;
+        double product = 1;
+        Extended re = start.re, im = start.im;
+        for (std::int32_t j = 0; j < period; ++j) {
+            product *= SquaredDerivative<Kind>(static_cast<double>(re), static_cast<double>(im));
+            const Extended nre = Formula<Kind>::Re(re, im) + cre;
+            im = Formula<Kind>::Im(re, im) + cim;
+            re = nre;
+        }
+        return {std::sqrt(static_cast<Extended>(product)), {re, im, 2 * static_cast<Extended>(period) * rounding}};
+    } else {
+        Estimate e{1, {start.re, start.im, 0}};
+        for (std::int32_t j = 0; j < period; ++j) {
+            Extended lipschitz = 0;
+            e.end = Carry<Kind>(e.end, cre, cim, &lipschitz);
+            e.contraction *= lipschitz;
+        }
+        return e;
     }
-    return e;
 }
 
 [[nodiscard]] Extended Distance(const Disc& a, const Disc& b) noexcept
