@@ -423,9 +423,12 @@ Estimate Estimated(const Disc& start, std::int32_t period, Extended cre, Extende
     }
 }
 
+// |a - b| for choosing a disc, not for a bound: no scaling against overflow,
+// which distances of at most a few units cannot reach.
 [[nodiscard]] Extended Distance(const Disc& a, const Disc& b) noexcept
 {
-    return std::hypot(a.re - b.re, a.im - b.im);
+    const Extended dx = a.re - b.re, dy = a.im - b.im;
+    return std::sqrt(dx * dx + dy * dy);
 }
 
 // The limit of a sequence whose differences shrink by a constant complex
