@@ -59,13 +59,16 @@ template <std::uint8_t Kind, bool Cycles>
 }
 
 // Steps i ... stop - 1; i is left at the step that ended the run. The orbit
-// is copied in and out, so that nothing the loop stores can alias it.
+// is copied in and out, so that nothing the loop stores can alias it. Inlined
+// into the loop of attempts: a call with the orbit's seven 80-bit values
+// copied through memory cost about a twentieth of an escaping orbit's time
+// where runs between watched windows are short.
 // The saved iterate is compared with every other iterate only: an orbit in
 // a cycle of any period p returns to it after 2p steps at the latest, so a
 // repeat is found at most a window later, and a step costs about a fortieth
 // less.
 template <std::uint8_t Kind, bool Cycles>
-Fate Run(Orbit& orbit, std::int32_t& step, std::int32_t stop) noexcept
+[[gnu::always_inline]] inline Fate Run(Orbit& orbit, std::int32_t& step, std::int32_t stop) noexcept
 {
     Orbit o = orbit;
     std::int32_t i = step;
