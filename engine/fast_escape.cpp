@@ -211,22 +211,23 @@ Fate Probe(Orbit& orbit, std::int32_t& step, std::int32_t stop, TrapQuery& q, do
     return f;
 }
 
-// When proofs are tried: first after kFirstProof steps, when most escaping
-// orbits have escaped and most cycles near the centre of a component have
-// repeated. An attempt first watches the orbit for `window` steps to find its
-// period; windows double up to kLongestWindow (periods in the seahorse valley
-// run past a thousand) but stay below a quarter of the gap between attempts,
-// so that orbits that escape late spend little of their length watched.
+// When proofs are tried after the first one: from kFirstProof steps on, when
+// most escaping orbits have escaped and most cycles near the centre of a
+// component have repeated or been proven. An attempt first watches the orbit
+// for `window` steps to find its period; windows double up to kLongestWindow
+// (periods in the seahorse valley run past a thousand) but stay below a
+// quarter of the gap between attempts, so that orbits that escape late spend
+// little of their length watched.
 // After a failed attempt that could say how much closer the orbit must come,
 // the next waits for that; otherwise gaps grow, so that an orbit pays for a
 // number of attempts that grows only with the logarithm of its length.
 struct ProofSchedule {
-    static constexpr std::int32_t kFirstProof = 32;
-    static constexpr std::int32_t kShortestWindow = 32;
+    static constexpr std::int32_t kFirstProof = 64;
+    static constexpr std::int32_t kShortestWindow = 16;
     static constexpr std::int32_t kLongestWindow = 2048;
-    // An attempt costs its window and a few periods of carried steps: none
-    // where fewer steps than eight windows are left to save.
-    static constexpr std::int32_t kWorthTrying = kFirstProof + 8 * kShortestWindow;
+    // Below this limit proofs save less than their windows and carried
+    // steps cost.
+    static constexpr std::int32_t kWorthTrying = 288;
     std::int32_t next = kFirstProof;
     std::int32_t gap = kFirstProof;
     std::int32_t window = kShortestWindow;
