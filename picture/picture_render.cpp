@@ -2,6 +2,8 @@
 #include "picture/picture_render.h"
 
 #include <algorithm>
+#include <climits>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -10,13 +12,40 @@
 namespace zorvix {
 namespace {
 
+// The colours of the counts met so far, by count modulo the table's size.
+// Within a picture a colour depends on its count alone: the colour modes
+// read the settings and tables, which stay as they are, and write scratch
+// values only for the pixel in hand. Most pixels of a picture share a few
+// counts, so most colours are looked up rather than worked out.
+class ColourCache {
+public:
+    ColourCache() { m_counts.fill(NoCount); }
+
+    [[nodiscard]] Colour Of(const ColourSettings& s, ColouringState& c, PaletteSwitches boxes, std::int32_t count)
+    {
+        const auto slot = static_cast<std::size_t>(static_cast<std::uint32_t>(count)) % Size;
+        if (m_counts[slot] != count) {
+            m_counts[slot] = count;
+            m_colours[slot] = PixelColour(s, c, boxes, count);
+        }
+        return m_colours[slot];
+    }
+
+private:
+    static constexpr std::size_t Size = 4096;
+    // No count is this low: the lowest, -1, marks an undecided pixel.
+    static constexpr std::int32_t NoCount = INT32_MIN;
+    std::array<std::int32_t, Size> m_counts;
+    std::array<Colour, Size> m_colours{};
+};
+
 // Colours never go through threads: a colour mode keeps scratch values.
-void ColourCounts(const ColourSettings& s, ColouringState& c, PaletteSwitches boxes,
+void ColourCounts(const ColourSettings& s, ColouringState& c, PaletteSwitches boxes, ColourCache& colours,
                   std::span<const std::int32_t> counts, std::vector<std::uint8_t>& rgb)
 {
     rgb.resize(3 * counts.size());
     for (std::size_t i = 0; i < counts.size(); ++i) {
-        const Colour colour = PixelColour(s, c, boxes, counts[i]);
+        const Colour colour = colours.Of(s, c, boxes, counts[i]);
         rgb[3 * i] = static_cast<std::uint8_t>(colour & 0xFF);
         rgb[3 * i + 1] = static_cast<std::uint8_t>((colour >> 8) & 0xFF);
         rgb[3 * i + 2] = static_cast<std::uint8_t>((colour >> 16) & 0xFF);
@@ -33,6 +62,7 @@ struct PictureLoop {
     PlanePoints columns = ColumnPoints(view);
     std::vector<std::int32_t> counts{};
     std::vector<std::uint8_t> rgb{};
+    std::unique_ptr<ColourCache> colours = std::make_unique<ColourCache>();
 
     // A band of rows is a count grid of the picture's columns and its rows.
     struct Band {
@@ -69,7 +99,7 @@ struct PictureLoop {
         for (std::int32_t r = 0; r < rows; ++r)
             for (std::int32_t x = 0; x < view.width; ++x, ++i)
                 counts[i] = grid.Peek(grid.IndexOf(x, r));
-        ColourCounts(s, c, boxes, counts, rgb);
+        ColourCounts(s, c, boxes, *colours, counts, rgb);
     }
 
     [[nodiscard]] bool Hand(const Band& band)
@@ -125,12 +155,13 @@ PictureOutcome RenderCountedRows(std::int32_t width, const RowCounter& counter, 
     const std::int32_t step = BandRows(width, rows, hooks.bandPixels);
     std::vector<std::int32_t> counts;
     std::vector<std::uint8_t> rgb;
+    const auto colours = std::make_unique<ColourCache>();
     for (std::int32_t row = firstRow; row < end; row += step) {
         const std::int32_t band = std::min(step, end - row);
         counts.resize(static_cast<std::size_t>(band) * static_cast<std::size_t>(width));
         if (!counter(row, band, counts))
             return PictureOutcome::Stopped;
-        ColourCounts(s, c, boxes, counts, rgb);
+        ColourCounts(s, c, boxes, *colours, counts, rgb);
         if (hooks.band && !hooks.band({row, band, width, rgb, counts}))
             return StopAsked(hooks.stop) ? PictureOutcome::Stopped : PictureOutcome::Refused;
         if (hooks.progress)
