@@ -139,10 +139,16 @@ void CountGrid::Put(std::int32_t index, std::int32_t count) noexcept
 void CountGrid::Work() noexcept
 {
     while (!Stopped()) {
-        const std::int32_t first = m_next.fetch_add(Chunk, std::memory_order_relaxed);
+        // Chunks shrink as the grid runs out, down to single pixels, so that
+        // no thread is left with a chunk of slow pixels while the others wait.
+        const std::int32_t left = m_size - m_next.load(std::memory_order_relaxed);
+        if (left <= 0)
+            return;
+        const std::int32_t chunk = std::clamp(left / ChunksLeft, 1, Chunk);
+        const std::int32_t first = m_next.fetch_add(chunk, std::memory_order_relaxed);
         if (first >= m_size)
             return;
-        const std::int32_t end = std::min(m_size, first + Chunk);
+        const std::int32_t end = std::min(m_size, first + chunk);
         for (std::int32_t i = first; i < end && !Stopped(); ++i)
             if (Claim(i))
                 ComputeClaimed(i);

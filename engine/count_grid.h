@@ -88,10 +88,14 @@ private:
     static constexpr std::int32_t Pending = -1;
     static constexpr std::int32_t UnderWay = -2;
     // A worker claims a chunk of pixels at once; a chunk fills whole cache
-    // lines of slots, so no two threads write into one line at the same time.
+    // lines of slots, so that no two threads write into one line at the same
+    // time, except in the last few chunks of the grid.
     static constexpr std::size_t LineBytes = 64;
     static constexpr std::int32_t SlotsPerLine = LineBytes / sizeof(std::atomic<std::int32_t>);
     static constexpr std::int32_t Chunk = 2 * SlotsPerLine;
+    // Once fewer than this many whole chunks are left, a chunk is that
+    // share of what is left, down to a single pixel.
+    static constexpr std::int32_t ChunksLeft = 16;
     [[nodiscard]] std::atomic<std::int32_t>& Slot(std::int32_t index) noexcept
     {
         return m_slots[static_cast<std::size_t>(index)];

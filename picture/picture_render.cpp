@@ -114,16 +114,23 @@ struct PictureLoop {
     }
 
     // The next band is counted while this one is coloured and handed on.
+    // It is posted as soon as this one has no pixel left to claim: a worker
+    // done with its last pixel here goes on there while the others finish
+    // theirs, and pixels a worker had claimed but not begun are counted by
+    // this thread.
     PictureOutcome Run(std::int32_t firstRow, std::int32_t rows)
     {
         const std::int32_t end = firstRow + rows;
         const std::int32_t step = BandRows(view.width, rows, hooks.bandPixels);
         Band band = Start(firstRow, std::min(step, rows));
         while (band.grid) {
-            if (!band.grid->Finish())
+            band.grid->Work();
+            if (StopAsked(hooks.stop))
                 return PictureOutcome::Stopped;
             const std::int32_t next = band.firstRow + band.grid->Layout().rows;
             Band after = next < end ? Start(next, std::min(step, end - next)) : Band{next, nullptr};
+            if (!band.grid->Finish())
+                return PictureOutcome::Stopped;
             if (!Hand(band))
                 return StopAsked(hooks.stop) ? PictureOutcome::Stopped : PictureOutcome::Refused;
             band = std::move(after);
