@@ -78,16 +78,20 @@ struct PictureLoop {
         return std::make_shared<const std::vector<Extended>>(std::move(cre));
     }
 
-    [[nodiscard]] Band Start(std::int32_t firstRow, std::int32_t rows) const
+    [[nodiscard]] Band Make(std::int32_t firstRow, std::int32_t rows) const
     {
         std::vector<Extended> cim(static_cast<std::size_t>(rows));
         for (std::int32_t r = 0; r < rows; ++r)
             cim[static_cast<std::size_t>(r)] = view.Cim(firstRow + r);
         auto grid = std::make_shared<CountGrid>(
             view.inputs, columns, std::make_shared<const std::vector<Extended>>(std::move(cim)), hooks.stop);
-        if (pool != nullptr)
-            pool->Post(grid);
         return {firstRow, std::move(grid)};
+    }
+
+    void Post(const Band& band) const
+    {
+        if (pool != nullptr && band.grid)
+            pool->Post(band.grid);
     }
 
     // Rows from the top, each from the left.
@@ -114,21 +118,23 @@ struct PictureLoop {
     }
 
     // The next band is counted while this one is coloured and handed on.
-    // It is posted as soon as this one has no pixel left to claim: a worker
-    // done with its last pixel here goes on there while the others finish
-    // theirs, and pixels a worker had claimed but not begun are counted by
-    // this thread.
+    // Its grid is made while the workers count this one, and posted as soon
+    // as this one has no pixel left to claim: a worker done with its last
+    // pixel here goes on there while the others finish theirs, and pixels a
+    // worker had claimed but not begun are counted by this thread.
     PictureOutcome Run(std::int32_t firstRow, std::int32_t rows)
     {
         const std::int32_t end = firstRow + rows;
         const std::int32_t step = BandRows(view.width, rows, hooks.bandPixels);
-        Band band = Start(firstRow, std::min(step, rows));
+        Band band = Make(firstRow, std::min(step, rows));
+        Post(band);
         while (band.grid) {
+            const std::int32_t next = band.firstRow + band.grid->Layout().rows;
+            Band after = next < end ? Make(next, std::min(step, end - next)) : Band{next, nullptr};
             band.grid->Work();
             if (StopAsked(hooks.stop))
                 return PictureOutcome::Stopped;
-            const std::int32_t next = band.firstRow + band.grid->Layout().rows;
-            Band after = next < end ? Start(next, std::min(step, end - next)) : Band{next, nullptr};
+            Post(after);
             if (!band.grid->Finish())
                 return PictureOutcome::Stopped;
             if (!Hand(band))
