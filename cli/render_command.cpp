@@ -123,7 +123,7 @@ PictureOutcome DrawCertified(const RenderOptions& o, BandRange range, ColouringS
     return outcome;
 }
 
-PictureOutcome Draw(const RenderOptions& o, BandRange range, Outputs& outputs, const StopFlag& stop)
+PictureOutcome Draw(const RenderOptions& o, BandRange range, Outputs& outputs, const StopFlag& stop, WorkerPool& pool)
 {
     ColouringState c = RenderColouring(o.view.Nmax, o.seed.value_or(ClockSeed()));
     const bool terminal = isatty(STDERR_FILENO) == 1;
@@ -139,7 +139,6 @@ PictureOutcome Draw(const RenderOptions& o, BandRange range, Outputs& outputs, c
         hooks.bandPixels = 1 << 12;
         outcome = DrawCertified(o, range, c, hooks, bar);
     } else {
-        WorkerPool pool(WorkersFor(o));
         outcome =
             RenderPictureRows(RenderView(o), RenderColours(o), c, o.boxes, &pool, range.firstRow, range.rows, hooks);
     }
@@ -185,7 +184,11 @@ int Render(const RenderOptions& o)
     const Plan plan = Prepare(o, outputs);
     if (!outputs.Begin(plan.pictureBytes, plan.countsBytes, &error))
         return Complain(error, ExitWriteFailed);
-    const PictureOutcome outcome = Draw(o, plan.range, outputs, stopSignals.Flag());
+    // Certified counts run threads of their own.
+    WorkerPool pool(o.certified ? 0 : WorkersFor(o), WorkerPriority::SameAsCaller);
+    const PictureOutcome outcome = Draw(o, plan.range, outputs, stopSignals.Flag(), pool);
+    // The workers wind down while the files are finished; the pool joins them on the way out.
+    pool.RequestStop();
     if (stopSignals.Stopped())
         return StoppedBy(stopSignals);
     if (outcome == PictureOutcome::Refused)

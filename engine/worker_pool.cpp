@@ -43,7 +43,7 @@ void WorkerPool::Post(const std::shared_ptr<PoolTask>& task)
     m_wake.notify_all();
 }
 
-void WorkerPool::Stop()
+void WorkerPool::RequestStop()
 {
     {
         const std::lock_guard lock(m_mutex);
@@ -55,6 +55,11 @@ void WorkerPool::Stop()
     }
     for (std::jthread& t : m_threads)
         t.request_stop();
+}
+
+void WorkerPool::Stop()
+{
+    RequestStop();
     for (std::jthread& t : m_threads)
         if (t.joinable())
             t.join();

@@ -61,6 +61,11 @@ public:
     // Drops the current task and joins every worker.
     void Stop();
 
+    // Drops the current task and asks every worker to leave, without waiting
+    // for them: the caller goes on while they wind down, and Stop() or the
+    // destructor joins them. Nothing is posted afterwards.
+    void RequestStop();
+
 private:
     void Run(const std::stop_token& stop, WorkerPriority priority);
 

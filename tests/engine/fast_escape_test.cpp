@@ -375,6 +375,24 @@ TEST(WorkerPool, StopJoinsWorkersInTheMiddleOfATaskAndIgnoresLaterPosts)
         EXPECT_EQ(grid->Take(i), EscapeCount(in, grid->Cre(i / 40), grid->Cim(i % 40))) << i;
 }
 
+TEST(WorkerPool, RequestStopLeavesTheWorkersToWindDownAndIgnoresLaterPosts)
+{
+    const KernelInputs in{2, 0, 0, 100000, 4.0L};
+    WorkerPool pool(2);
+    const auto grid = std::make_shared<CountGrid>(ViewLayout(in, -0.75L, 0, 1.5L, 60, 40));
+    pool.Post(grid);
+    pool.RequestStop();
+    EXPECT_FALSE(pool.IsCurrent(grid.get()));
+    pool.Post(grid);
+    EXPECT_FALSE(pool.IsCurrent(grid.get()));
+    // The caller finishes what the workers left, each count exactly once.
+    ASSERT_TRUE(grid->Finish());
+    for (std::int32_t i = 0; i < grid->Size(); i += 89)
+        EXPECT_EQ(grid->Peek(i), EscapeCount(in, grid->Cre(i / 40), grid->Cim(i % 40))) << i;
+    pool.Stop();
+    EXPECT_EQ(pool.Size(), 0u);
+}
+
 #if defined(__linux__)
 // Notes the niceness of every worker that runs it.
 class NicenessTask final : public PoolTask {
