@@ -130,6 +130,11 @@ PictureOutcome Draw(const RenderOptions& o, BandRange range, Outputs& outputs, c
     ProgressBar bar(o.progress || (!o.quiet && terminal), terminal, range.rows);
     PictureHooks hooks;
     hooks.stop = &stop;
+    // Nothing overlaps the last band's stragglers, colouring and encoding:
+    // a small picture comes in eight bands or more, so that they stay
+    // short; a large one in bands of the usual size.
+    const long long pixels = static_cast<long long>(o.width) * range.rows;
+    hooks.bandPixels = static_cast<std::int32_t>(std::clamp<long long>(pixels / 8, 1 << 14, hooks.bandPixels));
     hooks.band = [&outputs](const PictureBand& band) { return outputs.Band(band); };
     hooks.progress = [&bar, range](std::int32_t rowsDone) { bar.Update(rowsDone - range.firstRow); };
     bar.Update(0);
