@@ -2,8 +2,8 @@
 #include "picture/picture_render.h"
 
 #include <algorithm>
-#include <climits>
 #include <array>
+#include <climits>
 #include <memory>
 #include <vector>
 
