@@ -77,11 +77,16 @@ bool CountGrid::Matches(const GridLayout& layout) const noexcept
 std::int32_t CountGrid::IndexFor(const KernelInputs& in, Coord16 x, Coord16 y, Extended cre,
                                  Extended cim) const noexcept
 {
+    return SameInputs(in, m_layout.inputs) ? IndexInMatchedGrid(x, y, cre, cim) : -1;
+}
+
+std::int32_t CountGrid::IndexInMatchedGrid(Coord16 x, Coord16 y, Extended cre, Extended cim) const noexcept
+{
     const std::int32_t column = std::int32_t{x} - std::int32_t{m_layout.mapping.X0};
     const std::int32_t row = std::int32_t{m_layout.mapping.Y0} - std::int32_t{y};
     if (column < 0 || column >= m_layout.columns || row < 0 || row >= m_layout.rows)
         return -1;
-    if (!SameBits(Cre(column), cre) || !SameBits(Cim(row), cim) || !SameInputs(in, m_layout.inputs))
+    if (!SameBits(Cre(column), cre) || !SameBits(Cim(row), cim))
         return -1;
     return IndexOf(column, row);
 }

@@ -64,6 +64,9 @@ public:
     // inputs and this point; -1 otherwise.
     [[nodiscard]] std::int32_t IndexFor(const KernelInputs& in, Coord16 x, Coord16 y, Extended cre,
                                         Extended cim) const noexcept;
+    // The same, for a layout Matches() has just confirmed: the inputs are
+    // the grid's own, so only the position and the point are compared.
+    [[nodiscard]] std::int32_t IndexInMatchedGrid(Coord16 x, Coord16 y, Extended cre, Extended cim) const noexcept;
 
     // Workers claim nothing before `index` from now on.
     void SkipTo(std::int32_t index) noexcept;

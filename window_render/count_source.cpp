@@ -35,10 +35,9 @@ std::int32_t CountSource::MainViewCount(std::shared_ptr<CountGrid>& grid, const 
         grid = NewMainGrid(s);
         m_lastMain = grid;
     }
-    const KernelInputs in = KernelInputsOf(s);
-    const std::int32_t index = grid->IndexFor(in, s.CurX, s.CurY, cre, cim);
+    const std::int32_t index = grid->IndexInMatchedGrid(s.CurX, s.CurY, cre, cim);
     if (index < 0)
-        return FastEscapeCount(in, cre, cim);
+        return FastEscapeCount(KernelInputsOf(s), cre, cim);
     grid->SkipTo(index + 1);
     if (m_pool && !m_pool->IsCurrent(grid.get()))
         m_pool->Post(grid);
