@@ -2,8 +2,8 @@
 // Certified counts at depth, one core: for views 1e-100 and 1e-1000 wide near
 // c = i (z^2) and a boundary point of z^3, the time of a step of the certified
 // kernel (the pixels followed from a reference orbit) beside a step of plain
-// MPFR at the view's precision and beside a step of the x87 kernel, and how
-// many pixels the kernel could not decide.
+// MPFR at the lowest precision that gives stable counts and beside a step of
+// the x87 kernel, and how many pixels the kernel could not decide.
 //
 //   zorvix_deep_bench [--pixels N]
 
@@ -30,13 +30,6 @@ double Seconds(Clock::time_point since)
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
-MpRational Rational(const char* text)
-{
-    MpRational q;
-    ExactDecimal::Parse(text)->ToRational(q.get());
-    return q;
-}
-
 struct Case {
     const char* name;
     std::uint8_t kind;
@@ -46,32 +39,35 @@ struct Case {
     std::int32_t nmax;
 };
 
-// Plain MPFR steps of z^k + c at one precision; returns the steps done.
-long PlainSteps(std::uint8_t kind, mpq_srcptr cre, mpq_srcptr cim, std::int32_t nmax, mpfr_prec_t p)
+// Plain MPFR steps of z^2 + c or z^3 + c at one precision, rounding to
+// nearest, with as few operations a step as these maps allow; the count.
+std::int32_t PlainCount(std::uint8_t kind, mpq_srcptr cre, mpq_srcptr cim, std::int32_t nmax, mpfr_prec_t p)
 {
-    MpReal x(p), y(p), cx(p), cy(p), a(p), b(p), t(p), u(p);
+    MpReal x(p), y(p), cx(p), cy(p), xx(p), yy(p), t(p);
     mpfr_set_zero(x.get(), 1);
     mpfr_set_zero(y.get(), 1);
     mpfr_set_q(cx.get(), cre, MPFR_RNDN);
     mpfr_set_q(cy.get(), cim, MPFR_RNDN);
     for (std::int32_t n = 0; n < nmax; ++n) {
-        mpfr_sqr(t.get(), x.get(), MPFR_RNDN);
-        mpfr_sqr(u.get(), y.get(), MPFR_RNDN);
-        mpfr_add(a.get(), t.get(), u.get(), MPFR_RNDN);
-        if (mpfr_cmp_ui(a.get(), 4) >= 0)
+        mpfr_sqr(xx.get(), x.get(), MPFR_RNDN);
+        mpfr_sqr(yy.get(), y.get(), MPFR_RNDN);
+        mpfr_add(t.get(), xx.get(), yy.get(), MPFR_RNDN);
+        if (mpfr_cmp_ui(t.get(), 4) >= 0)
             return n;
-        mpfr_set(a.get(), x.get(), MPFR_RNDN);
-        mpfr_set(b.get(), y.get(), MPFR_RNDN);
-        for (int k = 1; k < FormulaOf(kind).degree; ++k) {
-            mpfr_mul(t.get(), a.get(), x.get(), MPFR_RNDN);
-            mpfr_mul(u.get(), b.get(), y.get(), MPFR_RNDN);
-            mpfr_sub(t.get(), t.get(), u.get(), MPFR_RNDN);
-            mpfr_mul(u.get(), a.get(), y.get(), MPFR_RNDN);
-            mpfr_fma(b.get(), b.get(), x.get(), u.get(), MPFR_RNDN);
-            mpfr_set(a.get(), t.get(), MPFR_RNDN);
+        if (kind == 2) {  // (x^2 - y^2, 2xy)
+            mpfr_mul(y.get(), x.get(), y.get(), MPFR_RNDN);
+            mpfr_mul_2ui(y.get(), y.get(), 1, MPFR_RNDN);
+            mpfr_sub(x.get(), xx.get(), yy.get(), MPFR_RNDN);
+        } else {  // (x (x^2 - 3 y^2), y (3 x^2 - y^2))
+            mpfr_mul_ui(t.get(), yy.get(), 3, MPFR_RNDN);
+            mpfr_sub(t.get(), xx.get(), t.get(), MPFR_RNDN);
+            mpfr_mul(x.get(), x.get(), t.get(), MPFR_RNDN);
+            mpfr_mul_ui(t.get(), xx.get(), 3, MPFR_RNDN);
+            mpfr_sub(t.get(), t.get(), yy.get(), MPFR_RNDN);
+            mpfr_mul(y.get(), y.get(), t.get(), MPFR_RNDN);
         }
-        mpfr_add(x.get(), a.get(), cx.get(), MPFR_RNDN);
-        mpfr_add(y.get(), b.get(), cy.get(), MPFR_RNDN);
+        mpfr_add(x.get(), x.get(), cx.get(), MPFR_RNDN);
+        mpfr_add(y.get(), y.get(), cy.get(), MPFR_RNDN);
     }
     return nmax;
 }
@@ -105,27 +101,66 @@ double X87StepNs(std::uint8_t kind)
     return kind == 2 ? X87StepNs<2>() : X87StepNs<3>();
 }
 
+// Pixel (x, y) of a side x side picture of the case's view.
+void PixelPoint(const Case& c, int side, int x, int y, mpq_ptr cre, mpq_ptr cim)
+{
+    MpRational offset;
+    mpq_set_si(offset.get(), 2 * x - side, static_cast<unsigned long>(side));
+    mpq_mul(offset.get(), offset.get(), RationalOf(c.halfWidth)->get());
+    mpq_add(cre, RationalOf(c.re)->get(), offset.get());
+    mpq_set_si(offset.get(), side - 2 * y, static_cast<unsigned long>(side));
+    mpq_mul(offset.get(), offset.get(), RationalOf(c.halfWidth)->get());
+    mpq_add(cim, RationalOf(c.im)->get(), offset.get());
+}
+
+// Plain MPFR on a diagonal of the picture: the lowest precision, in steps of
+// 8 bits from the view's depth, whose counts all equal those at twice the
+// depth plus 128 bits, and the time of a step there.
+struct Plain {
+    mpfr_prec_t precision = 0;
+    double stepNs = 0;
+};
+
+Plain PlainAtLowestStablePrecision(const Case& c, int side, mpfr_prec_t depthBits)
+{
+    constexpr int Samples = 4;
+    MpRational cre[Samples], cim[Samples];
+    std::int32_t reference[Samples];
+    for (int k = 0; k < Samples; ++k) {
+        const int at = (2 * k + 1) * side / (2 * Samples);
+        PixelPoint(c, side, at, at, cre[k].get(), cim[k].get());
+        reference[k] = PlainCount(c.kind, cre[k].get(), cim[k].get(), c.nmax, 2 * depthBits + 128);
+    }
+    for (mpfr_prec_t p = depthBits + 8;; p += 8) {
+        long steps = 0;
+        bool stable = true;
+        const Clock::time_point start = Clock::now();
+        for (int k = 0; k < Samples && stable; ++k) {
+            const std::int32_t count = PlainCount(c.kind, cre[k].get(), cim[k].get(), c.nmax, p);
+            stable = count == reference[k];
+            steps += count;
+        }
+        if (stable)
+            return {p, Seconds(start) * 1e9 / static_cast<double>(steps)};
+    }
+}
+
 void Run(const Case& c, int side)
 {
-    const MpRational re = Rational(c.re), im = Rational(c.im), hw = Rational(c.halfWidth), zero;
-    const double depthBits =
-        -static_cast<double>(ExactDecimal::Parse(c.halfWidth)->LeadingExponent()) * std::log2(10.0);
-    const auto p = static_cast<mpfr_prec_t>(depthBits) + 64;
+    const MpRational re = *RationalOf(c.re), im = *RationalOf(c.im), zero;
+    const auto depthBits = static_cast<mpfr_prec_t>(
+        -static_cast<double>(ExactDecimal::Parse(c.halfWidth)->LeadingExponent()) * std::log2(10.0));
+    const mpfr_prec_t p = depthBits + 64;
     Clock::time_point start = Clock::now();
     const ReferenceOrbit reference(c.kind, zero.get(), zero.get(), re.get(), im.get(), c.nmax, p, 64 * p);
     const double referenceSeconds = Seconds(start);
-    long steps = 0, plainSteps = 0;
+    long steps = 0;
     int undecided = 0;
-    double kernelSeconds = 0, plainSeconds = 0;
-    MpRational cre, cim, offset;
+    double kernelSeconds = 0;
+    MpRational cre, cim;
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x) {
-            mpq_set_si(offset.get(), 2 * x - side, static_cast<unsigned long>(side));
-            mpq_mul(offset.get(), offset.get(), hw.get());
-            mpq_add(cre.get(), re.get(), offset.get());
-            mpq_set_si(offset.get(), side - 2 * y, static_cast<unsigned long>(side));
-            mpq_mul(offset.get(), offset.get(), hw.get());
-            mpq_add(cim.get(), im.get(), offset.get());
+            PixelPoint(c, side, x, y, cre.get(), cim.get());
             long double error = 0;
             const Complex80 dc = OffsetFromReference(reference, cre.get(), cim.get(), error);
             start = Clock::now();
@@ -133,19 +168,15 @@ void Run(const Case& c, int side)
             kernelSeconds += Seconds(start);
             steps += counted.count;
             undecided += counted.decided ? 0 : 1;
-            if (y == 0 && x < 4) {  // plain MPFR is slow: a few pixels are enough
-                start = Clock::now();
-                plainSteps += PlainSteps(c.kind, cre.get(), cim.get(), c.nmax, p);
-                plainSeconds += Seconds(start);
-            }
         }
     const double kernelNs = kernelSeconds * 1e9 / static_cast<double>(steps);
-    const double plainNs = plainSeconds * 1e9 / static_cast<double>(plainSteps);
+    const Plain plain = PlainAtLowestStablePrecision(c, side, depthBits);
     const double x87Ns = X87StepNs(c.kind);
-    std::printf("%-14s %6ld bits  reference %7.3f s  certified %7.2f ns/step  plain MPFR %8.1f ns/step (%5.1fx)  "
-                "x87 %5.2f ns/step (%4.1fx)  pixels %d, undecided %d\n",
-                c.name, static_cast<long>(reference.Precision()), referenceSeconds, kernelNs, plainNs,
-                plainNs / kernelNs, x87Ns, kernelNs / x87Ns, side * side, undecided);
+    std::printf("%-12s reference %5ld bits %6.3f s  certified %6.2f ns/step  plain MPFR at %4ld bits %7.1f ns/step "
+                "(%5.1fx)  x87 %5.2f ns/step (%3.1fx)  pixels %d, undecided %d\n",
+                c.name, static_cast<long>(reference.Precision()), referenceSeconds, kernelNs,
+                static_cast<long>(plain.precision), plain.stepNs, plain.stepNs / kernelNs, x87Ns, kernelNs / x87Ns,
+                side * side, undecided);
 }
 
 }  // namespace

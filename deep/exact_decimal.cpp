@@ -147,4 +147,14 @@ void ExactDecimal::ToRational(mpq_ptr out) const
     mpz_clear(power);
 }
 
+std::optional<MpRational> RationalOf(std::string_view text)
+{
+    const std::optional<ExactDecimal> decimal = ExactDecimal::Parse(text);
+    if (!decimal)
+        return std::nullopt;
+    MpRational q;
+    decimal->ToRational(q.get());
+    return q;
+}
+
 }  // namespace zorvix

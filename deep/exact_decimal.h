@@ -44,4 +44,7 @@ private:
     std::string m_canonical;
 };
 
+// The rational a decimal text names; empty where Parse refuses the text.
+[[nodiscard]] std::optional<MpRational> RationalOf(std::string_view text);
+
 }  // namespace zorvix

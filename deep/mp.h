@@ -17,8 +17,10 @@ public:
     MpReal(MpReal&& other) noexcept : MpReal(mpfr_get_prec(other.m_v)) { mpfr_swap(m_v, other.m_v); }
     MpReal& operator=(const MpReal& other)
     {
+        // Setting the precision frees the limbs: only when it changes.
         if (this != &other) {
-            mpfr_set_prec(m_v, mpfr_get_prec(other.m_v));
+            if (mpfr_get_prec(m_v) != mpfr_get_prec(other.m_v))
+                mpfr_set_prec(m_v, mpfr_get_prec(other.m_v));
             mpfr_set(m_v, other.m_v, MPFR_RNDN);
         }
         return *this;

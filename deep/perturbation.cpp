@@ -43,6 +43,21 @@ long double LowerOfThreeRoundings(long double q) noexcept
     return -((-q) * (1 - 4 * Ulp));
 }
 
+// The disc of radius R around z, |z|^2 <= q, lies inside |z| < 2: first
+// with (|z| + R)^2 <= q + 5R (R < 1/2, |z| < 2), then with a square root.
+bool Inside(long double q, long double bound) noexcept
+{
+    if (bound < 0.5L && q + 5 * bound < 4)
+        return true;
+    return std::sqrt(q) + bound < 2;
+}
+
+// The disc lies outside: |z| - R >= 2, with q rounded upward from the squares.
+bool Outside(long double q, long double bound) noexcept
+{
+    return LowerOfThreeRoundings(q) >= (2 + bound) * (2 + bound);
+}
+
 template <int Degree>
 class Follower {
 public:
@@ -103,21 +118,6 @@ public:
     }
 
 private:
-    // (|z| + R)^2 < 4 for the computed |z|^2 <= q: first with
-    // (|z| + R)^2 <= q + 5R (R < 1/2, |z| < 2), then with a square root.
-    [[nodiscard]] static bool Inside(long double q, long double bound) noexcept
-    {
-        if (bound < 0.5L && q + 5 * bound < 4)
-            return true;
-        return std::sqrt(q) + bound < 2;
-    }
-
-    // |z| - R >= 2, with q rounded upward from the squares.
-    [[nodiscard]] static bool Outside(long double q, long double bound) noexcept
-    {
-        return LowerOfThreeRoundings(q) >= (2 + bound) * (2 + bound);
-    }
-
     // |z - Z_0| < |d|: a choice, so it needs no rounding care.
     [[nodiscard]] bool ShouldRebase(long double zr, long double zi, const Difference& d) const noexcept
     {
@@ -251,13 +251,11 @@ private:
             const long double q = zr * zr + zi * zi;
             // While |z|^2 < 4, |zr| + |zi| < 4: z's own rounding is below 4 ulp.
             const long double bound = r + m_ref.ZError(m) + InsideSlack;
-            if (!(bound < 0.5L && q + 5 * bound < 4)) {
-                const long double exact = r + m_ref.ZError(m) + Ulp * (std::fabs(zr) + std::fabs(zi)) + 2 * Underflow;
-                if (!(q < 4 && std::sqrt(q) + bound < 2)) {
-                    result.count = n;
-                    result.decided = LowerOfThreeRoundings(q) >= (2 + exact) * (2 + exact);
-                    return result;
-                }
+            if (!Inside(q, bound)) {
+                result.count = n;
+                result.decided =
+                    Outside(q, r + m_ref.ZError(m) + Ulp * (std::fabs(zr) + std::fabs(zi)) + 2 * Underflow);
+                return result;
             }
             long double tr = Zr * 2;
             long double ti = Zi * 2;

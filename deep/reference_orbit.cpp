@@ -28,7 +28,7 @@ long Binomial(int n, int k)
 // distance from the disc's true value (the radius plus the rounding).
 class Rounder {
 public:
-    Rounder() : m_t(RadiusPrecision), m_e(RadiusPrecision) {}
+    Rounder() : m_t(RadiusPrecision), m_e(RadiusPrecision), m_re(64), m_im(64) {}
 
     Complex80 Round(const ComplexBall& ball, long double& error)
     {
@@ -44,10 +44,9 @@ public:
     // An upper bound of |value|, as long double.
     long double ModulusUp(const Complex80& value)
     {
-        MpReal re(64), im(64);
-        mpfr_set_ld(re.get(), value.real(), MPFR_RNDN);  // exact: 64 bits hold a long double
-        mpfr_set_ld(im.get(), value.imag(), MPFR_RNDN);
-        mpfr_hypot(m_t.get(), re.get(), im.get(), MPFR_RNDU);
+        mpfr_set_ld(m_re.get(), value.real(), MPFR_RNDN);  // exact: 64 bits hold a long double
+        mpfr_set_ld(m_im.get(), value.imag(), MPFR_RNDN);
+        mpfr_hypot(m_t.get(), m_re.get(), m_im.get(), MPFR_RNDU);
         return mpfr_get_ld(m_t.get(), MPFR_RNDU);
     }
 
@@ -61,6 +60,7 @@ private:
     }
 
     MpReal m_t, m_e;
+    MpReal m_re, m_im;  // a long double's parts, exactly
 };
 
 // The disc's radius is small next to the rounding to long double, so that

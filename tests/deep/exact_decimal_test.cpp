@@ -56,6 +56,8 @@ TEST(ExactDecimal, IsTheExactRational)
     ExactDecimal::Parse("12e2")->ToRational(q.get());
     mpq_set_si(expected.get(), 1200, 1);
     EXPECT_EQ(mpq_equal(q.get(), expected.get()), 1);
+    EXPECT_EQ(mpq_equal(RationalOf("12e2").value().get(), expected.get()), 1);
+    EXPECT_FALSE(RationalOf("12e").has_value());
 }
 
 TEST(ExactDecimal, OfALongDoubleIsItsExactValue)

@@ -90,9 +90,7 @@ inline void PrintTo(const View& v, std::ostream* os)
 
 inline MpRational Rational(const char* text)
 {
-    MpRational q;
-    ExactDecimal::Parse(text).value().ToRational(q.get());
-    return q;
+    return RationalOf(text).value();
 }
 
 // Pixel (x, y) of a W x H picture: re = RE + HW (2x - W) / W, im = IM + HH (H - 2y) / H, with HH = HW H / W.
