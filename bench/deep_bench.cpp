@@ -16,6 +16,7 @@
 
 #include "deep/exact_decimal.h"
 #include "deep/perturbation.h"
+#include "deep/skip_table.h"
 #include "engine/escape.h"
 #include "engine/formula_kinds.h"
 #include "engine/formula_table.h"
@@ -101,6 +102,13 @@ double X87StepNs(std::uint8_t kind)
     return kind == 2 ? X87StepNs<2>() : X87StepNs<3>();
 }
 
+long double UpperOf(mpq_srcptr q)
+{
+    MpReal v(64);
+    mpfr_set_q(v.get(), q, MPFR_RNDU);
+    return mpfr_get_ld(v.get(), MPFR_RNDU);
+}
+
 // Pixel (x, y) of a side x side picture of the case's view.
 void PixelPoint(const Case& c, int side, int x, int y, mpq_ptr cre, mpq_ptr cim)
 {
@@ -154,7 +162,12 @@ void Run(const Case& c, int side)
     Clock::time_point start = Clock::now();
     const ReferenceOrbit reference(c.kind, zero.get(), zero.get(), re.get(), im.get(), c.nmax, p, 64 * p);
     const double referenceSeconds = Seconds(start);
-    long steps = 0;
+    // Every pixel's offset is within HW of the centre in each coordinate.
+    start = Clock::now();
+    const SkipTable skips(reference, 2 * UpperOf(RationalOf(c.halfWidth)->get()) * 1.001L);
+    const double tableSeconds = Seconds(start);
+    long steps = 0, skipped = 0, plainStepsTaken = 0;
+    double singleSeconds = 0;
     int undecided = 0;
     double kernelSeconds = 0;
     MpRational cre, cim;
@@ -164,19 +177,29 @@ void Run(const Case& c, int side)
             long double error = 0;
             const Complex80 dc = OffsetFromReference(reference, cre.get(), cim.get(), error);
             start = Clock::now();
-            const PerturbedCount counted = PerturbedEscapeCount(reference, dc, error, c.nmax);
+            const PerturbedCount counted = PerturbedEscapeCount(reference, dc, error, c.nmax, &skips);
             kernelSeconds += Seconds(start);
             steps += counted.count;
+            skipped += counted.skipped;
             undecided += counted.decided ? 0 : 1;
+            start = Clock::now();
+            const PerturbedCount single = PerturbedEscapeCount(reference, dc, error, c.nmax);
+            singleSeconds += Seconds(start);
+            plainStepsTaken += single.count;
+            undecided += single.decided && single.count == counted.count ? 0 : 1;
         }
     const double kernelNs = kernelSeconds * 1e9 / static_cast<double>(steps);
+    const double singleNs = singleSeconds * 1e9 / static_cast<double>(plainStepsTaken);
     const Plain plain = PlainAtLowestStablePrecision(c, side, depthBits);
     const double x87Ns = X87StepNs(c.kind);
-    std::printf("%-12s reference %5ld bits %6.3f s  certified %6.2f ns/step  plain MPFR at %4ld bits %7.1f ns/step "
-                "(%5.1fx)  x87 %5.2f ns/step (%3.1fx)  pixels %d, undecided %d\n",
-                c.name, static_cast<long>(reference.Precision()), referenceSeconds, kernelNs,
-                static_cast<long>(plain.precision), plain.stepNs, plain.stepNs / kernelNs, x87Ns, kernelNs / x87Ns,
-                side * side, undecided);
+    std::printf("%-12s reference %5ld bits %6.3f s, skip table %6.3f s\n", c.name,
+                static_cast<long>(reference.Precision()), referenceSeconds, tableSeconds);
+    std::printf("  certified %7.2f ns/step (%4.1f%% of the steps in blocks)  one step at a time %6.2f ns/step\n",
+                kernelNs, 100.0 * static_cast<double>(skipped) / static_cast<double>(steps), singleNs);
+    std::printf("  plain MPFR at %4ld bits %8.1f ns/step: %6.1fx certified, %6.1fx one at a time\n",
+                static_cast<long>(plain.precision), plain.stepNs, plain.stepNs / kernelNs, plain.stepNs / singleNs);
+    std::printf("  x87 %5.2f ns/step: certified %4.2fx, one at a time %4.2fx   pixels %d, undecided %d\n", x87Ns,
+                kernelNs / x87Ns, singleNs / x87Ns, side * side, undecided);
 }
 
 }  // namespace

@@ -79,6 +79,18 @@ CertifiedPicture::CertifiedPicture(const ExactView& view, unsigned threads, cons
         m_rowOffset.push_back(RoundedDifference(point.get(), m_reference->ReferenceIm(), error));
         m_rowError.push_back(error);
     }
+    // Every pixel's |dc| + error is at most the largest column's plus the
+    // largest row's; a pixel the bound misses takes no blocks.
+    const auto largest = [](const std::vector<long double>& values) {
+        long double m = 0;
+        for (const long double v : values)
+            m = std::max(m, std::fabs(v));
+        return m;
+    };
+    const long double offsetBound =
+        (largest(m_columnOffset) + largest(m_columnError) + largest(m_rowOffset) + largest(m_rowError))
+        * (1 + 0x1p-32L);
+    m_skips = std::make_unique<SkipTable>(*m_reference, offsetBound);
 }
 
 CertifiedPicture::~CertifiedPicture() = default;
@@ -95,8 +107,8 @@ std::int32_t CertifiedPicture::CountPixel(std::int32_t x, std::int32_t y)
         const std::size_t column = static_cast<std::size_t>(x), row = static_cast<std::size_t>(y);
         // The two errors add up to a bound of the complex offset's error; rounded upward.
         const long double error = std::nextafter(m_columnError[column] + m_rowError[row], 1.0L);
-        const PerturbedCount followed =
-            PerturbedEscapeCount(*m_reference, {m_columnOffset[column], m_rowOffset[row]}, error, m_view.nmax);
+        const PerturbedCount followed = PerturbedEscapeCount(*m_reference, {m_columnOffset[column], m_rowOffset[row]},
+                                                             error, m_view.nmax, m_skips.get());
         if (followed.decided) {
             m_counters->followed.fetch_add(1, std::memory_order_relaxed);
             return followed.count;

@@ -4,7 +4,8 @@
 // decimals. Pixel (x, y) is the exact point
 //     re = RE + HW (2x - W) / W,   im = IM + HH (H - 2y) / H,
 // the x87 mapping evaluated without rounding. Polynomial formulas follow one
-// reference orbit at the view's centre, and a pixel the reference cannot
+// reference orbit at the view's centre, many steps at once where a skip
+// table proves it safe, and a pixel the reference cannot
 // decide is counted again by MPFR discs at rising precision; the other
 // formulas go by discs alone. A count depends on the point and the options
 // only: not on the reference, the precision, the threads or the rows asked for.
@@ -17,6 +18,7 @@
 
 #include "deep/exact_decimal.h"
 #include "deep/reference_orbit.h"
+#include "deep/skip_table.h"
 #include "engine/stop_flag.h"
 
 namespace zorvix {
@@ -74,6 +76,7 @@ private:
     mpfr_prec_t m_precision;
     MpRational m_re, m_im, m_halfWidth, m_halfHeight, m_z0re, m_z0im;
     std::unique_ptr<ReferenceOrbit> m_reference;
+    std::unique_ptr<SkipTable> m_skips;
     // Each column's and row's offset from the reference point, and its rounding.
     std::vector<long double> m_columnOffset, m_columnError, m_rowOffset, m_rowError;
     struct Counters;

@@ -2,46 +2,15 @@
 // Built with -frounding-math: the loop runs with the x87 rounding upward.
 #include "deep/perturbation.h"
 
-#include <cfenv>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
+#include "deep/rounding_up.h"
 #include "engine/formula_table.h"
 
 namespace zorvix {
 namespace {
-
-// Rounding upward makes every bound computed from non-negative terms an
-// upper bound with no further care, and costs the step nothing: an
-// operation is then off by at most one ulp, 2^-63 of its result.
-class RoundUpward {
-public:
-    RoundUpward() noexcept : m_saved(std::fegetround()) { std::fesetround(FE_UPWARD); }
-    ~RoundUpward() { std::fesetround(m_saved); }
-    RoundUpward(const RoundUpward&) = delete;
-    RoundUpward& operator=(const RoundUpward&) = delete;
-
-private:
-    int m_saved;
-};
-
-constexpr long double Ulp = 0x1p-63L;  // relative, for one operation rounded upward
-// The absolute error of an operation whose result falls among the
-// subnormals: one subnormal ulp.
-constexpr long double Underflow = 0x1p-16445L;
-
-// |x| + |y| bounds |x + iy| from above; a modulus bound with a square root is
-// tighter by up to sqrt 2 where the radius's growth depends on it.
-long double ModulusUp(long double x, long double y) noexcept
-{
-    return std::sqrt(x * x + y * y);
-}
-
-// A lower bound of q = a computed upward from non-negative terms with at most three roundings.
-long double LowerOfThreeRoundings(long double q) noexcept
-{
-    return -((-q) * (1 - 4 * Ulp));
-}
 
 // The disc of radius R around z, |z|^2 <= q, lies inside |z| < 2: first
 // with (|z| + R)^2 <= q + 5R (R < 1/2, |z| < 2), then with a square root.
@@ -58,11 +27,68 @@ bool Outside(long double q, long double bound) noexcept
     return LowerOfThreeRoundings(q) >= (2 + bound) * (2 + bound);
 }
 
+// A pixel's way through a skip table: its offset and the share of the
+// table's offset bound it uses.
+class Skipper {
+public:
+    Skipper(const SkipTable* table, Complex80 dc, long double dcError) noexcept
+        : m_table(table), m_dcRe(dc.real()), m_dcIm(dc.imag()), m_dcError(dcError)
+    {
+        if (m_table == nullptr)
+            return;
+        m_dcShare = (std::fabs(m_dcRe) + std::fabs(m_dcIm) + dcError) / m_table->OffsetBound();
+        if (!(m_dcShare <= 1))
+            m_table = nullptr;  // the table does not hold for this pixel
+    }
+
+    // Takes the longest block from step m that holds for the pixel's d
+    // (within r of the true one), is at most `limit` steps long and lands
+    // on a stored Z: d and r become those after the block. Returns the
+    // block's length, 0 if there is none.
+    std::int32_t Take(std::int32_t m, std::int32_t limit, long double& dr, long double& di,
+                      long double& r) const noexcept
+    {
+        if (m_table == nullptr || (m & ((1 << SkipTable::FirstLevel) - 1)) != 0)
+            return 0;
+        const long double a = std::fabs(dr) + std::fabs(di);
+        const long double s = a + r;  // at least the true |d|
+        const SkipBlock* chosen = nullptr;
+        std::int32_t length = 0;
+        for (int level = SkipTable::FirstLevel; level < 31 && (m & ((1 << level) - 1)) == 0; ++level) {
+            const SkipBlock* block = m_table->At(level, m);
+            if (block == nullptr || (std::int32_t{1} << level) > limit || !(s <= block->validity))
+                break;
+            chosen = block;
+            length = std::int32_t{1} << level;
+        }
+        if (chosen == nullptr)
+            return 0;
+        const long double scale = std::max(s / chosen->validity, m_dcShare);
+        const long double pr = chosen->p.real(), pi = chosen->p.imag();
+        const long double qr = chosen->q.real(), qi = chosen->q.imag();
+        const long double nr = (pr * dr - pi * di) + (qr * m_dcRe - qi * m_dcIm);
+        const long double ni = (pr * di + pi * dr) + (qr * m_dcIm + qi * m_dcRe);
+        // The true d is within |P| r + |Q| dcError + scale E of P d + Q dc,
+        // and the fourteen operations above round by at most an ulp each.
+        const long double c = std::fabs(m_dcRe) + std::fabs(m_dcIm);
+        r = chosen->pAbs * r + chosen->qAbs * m_dcError + scale * chosen->remainder
+            + 16 * Ulp * ((std::fabs(pr) + std::fabs(pi)) * a + (std::fabs(qr) + std::fabs(qi)) * c) + 16 * Underflow;
+        dr = nr;
+        di = ni;
+        return length;
+    }
+
+private:
+    const SkipTable* m_table;
+    long double m_dcRe, m_dcIm, m_dcError;
+    long double m_dcShare = 0;
+};
+
 template <int Degree>
 class Follower {
 public:
-    Follower(const ReferenceOrbit& reference, Complex80 dc, long double dcError)
-        : m_ref(reference), m_dcRe(dc.real()), m_dcIm(dc.imag()),
+    Follower(const ReferenceOrbit& reference, Complex80 dc, long double dcError, const SkipTable* skips)
+        : m_ref(reference), m_skipper(skips, dc, dcError), m_dcRe(dc.real()), m_dcIm(dc.imag()),
           m_dcTerm(dcError + 6 * (Degree + 1) * Ulp * ModulusUp(dc.real(), dc.imag()))
     {
         const FormulaRow& row = FormulaOf(reference.Kind());
@@ -108,6 +134,12 @@ public:
                 Rebase(zr, zi, bound, d);
                 m = 0;
                 ++result.rebases;
+            }
+            if (const std::int32_t l = m_skipper.Take(m, std::min(nmax - n, m_ref.Length() - 1 - m), d.re, d.im, d.r)) {
+                m += l;
+                n += l - 1;
+                result.skipped += l;
+                continue;
             }
             Step(m, Slope(zr, zi, q, bound), d);
             ++m;
@@ -203,6 +235,7 @@ private:
     }
 
     const ReferenceOrbit& m_ref;
+    Skipper m_skipper;
     long double m_dcRe, m_dcIm;
     long double m_dcTerm;                    // dc's own error and its share of the rounding
     long double m_coefficient[Degree] = {};  // a_k for k = 1 ... Degree
@@ -218,8 +251,9 @@ private:
 // |2Z + d| |d| for each of eight of them.
 class SquareFollower {
 public:
-    SquareFollower(const ReferenceOrbit& reference, Complex80 dc, long double dcError)
-        : m_ref(reference), m_dc(dc), m_dcTerm(dcError + 4 * Ulp * ModulusUp(dc.real(), dc.imag()))
+    SquareFollower(const ReferenceOrbit& reference, Complex80 dc, long double dcError, const SkipTable* skips)
+        : m_ref(reference), m_skipper(skips, dc, dcError), m_dc(dc),
+          m_dcTerm(dcError + 4 * Ulp * ModulusUp(dc.real(), dc.imag()))
     {}
 
     // Everything the loop changes is a local: the compiler may then keep it
@@ -273,6 +307,12 @@ private:
                 m = 0;
                 ++result.rebases;
             }
+            if (const std::int32_t l = m_skipper.Take(m, std::min(nmax - n, length - 1 - m), dr, di, r)) {
+                m += l;
+                n += l - 1;
+                result.skipped += l;
+                continue;
+            }
             // r' = r 2 (|z| + R) + 2 eps (a + r) + 8 ulp (2 |z| + a) a + dc's term
             //    = r (2 |z| + 2 R + 2 eps) + a (2 eps + 8 ulp (2 |z| + a)) + dc's term.
             const long double twoS = 2 * std::sqrt(q);
@@ -295,6 +335,7 @@ private:
     static constexpr long double InsideSlack = 4 * Ulp + 2 * Underflow;
 
     const ReferenceOrbit& m_ref;
+    Skipper m_skipper;
     Complex80 m_dc;
     long double m_dcTerm;  // dc's own error and its share of the rounding
     long double m_constant = m_dcTerm + 8 * Underflow;
@@ -303,17 +344,17 @@ private:
 }  // namespace
 
 PerturbedCount PerturbedEscapeCount(const ReferenceOrbit& reference, Complex80 dc, long double dcError,
-                                    std::int32_t nmax)
+                                    std::int32_t nmax, const SkipTable* skips)
 {
     const RoundUpward upward;
     if (reference.Kind() == 2)
-        return SquareFollower(reference, dc, dcError).Run(nmax);
+        return SquareFollower(reference, dc, dcError, skips).Run(nmax);
     switch (reference.Degree()) {
-    case 2: return Follower<2>(reference, dc, dcError).Run(nmax);
-    case 3: return Follower<3>(reference, dc, dcError).Run(nmax);
-    case 4: return Follower<4>(reference, dc, dcError).Run(nmax);
-    case 5: return Follower<5>(reference, dc, dcError).Run(nmax);
-    case 6: return Follower<6>(reference, dc, dcError).Run(nmax);
+    case 2: return Follower<2>(reference, dc, dcError, skips).Run(nmax);
+    case 3: return Follower<3>(reference, dc, dcError, skips).Run(nmax);
+    case 4: return Follower<4>(reference, dc, dcError, skips).Run(nmax);
+    case 5: return Follower<5>(reference, dc, dcError, skips).Run(nmax);
+    case 6: return Follower<6>(reference, dc, dcError, skips).Run(nmax);
     default: return {};
     }
 }

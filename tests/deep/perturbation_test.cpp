@@ -33,7 +33,10 @@ TEST_P(FromAReference, EqualsThePlainKernelWhereTwoPrecisionsAgree)
     const ReferenceOrbit reference(v.kind, z0re.get(), z0im.get(), Rational(v.re).get(), Rational(v.im).get(), v.nmax,
                                    p, 64 * p);
     constexpr int W = 6, H = 4;
-    int compared = 0, rebases = 0;
+    MpReal halfWidth(64);
+    mpfr_set_q(halfWidth.get(), Rational(v.halfWidth).get(), MPFR_RNDU);
+    const SkipTable skips(reference, 2.001L * mpfr_get_ld(halfWidth.get(), MPFR_RNDU));
+    int compared = 0, rebases = 0, skipped = 0;
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
             const ExactOrbitInputs in = PixelInputs(v, x, y, W, H);
@@ -42,6 +45,11 @@ TEST_P(FromAReference, EqualsThePlainKernelWhereTwoPrecisionsAgree)
             const PerturbedCount followed = PerturbedEscapeCount(reference, dc, dcError, v.nmax);
             ASSERT_TRUE(followed.decided) << "pixel " << x << "," << y << " step " << followed.count;
             rebases += followed.rebases;
+            // The same pixel through the skip table: the same count, decided.
+            const PerturbedCount fast = PerturbedEscapeCount(reference, dc, dcError, v.nmax, &skips);
+            ASSERT_TRUE(fast.decided) << "pixel " << x << "," << y << " step " << fast.count;
+            EXPECT_EQ(fast.count, followed.count) << "pixel " << x << "," << y;
+            skipped += fast.skipped;
             const std::int32_t plain = PlainMpfrCount(in, plainBits);
             if (plain != PlainMpfrCount(in, 2 * plainBits))
                 continue;
@@ -51,6 +59,9 @@ TEST_P(FromAReference, EqualsThePlainKernelWhereTwoPrecisionsAgree)
     EXPECT_GE(compared, W * H - 2);
     if (std::string(v.name) == "z2_reference_leaves") {
         EXPECT_GT(rebases, 0);
+    }
+    if (ExactDecimal::Parse(v.halfWidth)->LeadingExponent() <= -100) {
+        EXPECT_GT(skipped, 0) << "deep views take blocks";
     }
     RecordProperty("rebases", rebases);
 }
