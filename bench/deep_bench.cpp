@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string>
 
+#include "deep/disc_kernel.h"
 #include "deep/exact_decimal.h"
 #include "deep/perturbation.h"
 #include "deep/skip_table.h"
@@ -168,7 +169,7 @@ void Run(const Case& c, int side)
     const double tableSeconds = Seconds(start);
     long steps = 0, skipped = 0, plainStepsTaken = 0;
     double singleSeconds = 0;
-    int undecided = 0;
+    int escalated = 0, undecided = 0, undecidedSingly = 0, differ = 0;
     double kernelSeconds = 0;
     MpRational cre, cim;
     for (int y = 0; y < side; ++y)
@@ -181,12 +182,24 @@ void Run(const Case& c, int side)
             kernelSeconds += Seconds(start);
             steps += counted.count;
             skipped += counted.skipped;
-            undecided += counted.decided ? 0 : 1;
+            if (!counted.decided) {  // escalated, as the picture does: MPFR discs at rising precision
+                ++escalated;
+                ExactOrbitInputs in;
+                in.kind = c.kind;
+                in.nmax = c.nmax;
+                mpq_set(in.cre.get(), cre.get());
+                mpq_set(in.cim.get(), cim.get());
+                const CertifiedCount disc = DiscCountEscalating(in, p, 16 * p);
+                undecided += disc.decided ? 0 : 1;
+                std::printf("  escalated pixel %d,%d: step %d, %s at %ld bits\n", x, y, counted.count,
+                            disc.decided ? "decided" : "undecided", static_cast<long>(disc.precision));
+            }
             start = Clock::now();
             const PerturbedCount single = PerturbedEscapeCount(reference, dc, error, c.nmax);
             singleSeconds += Seconds(start);
             plainStepsTaken += single.count;
-            undecided += single.decided && single.count == counted.count ? 0 : 1;
+            undecidedSingly += single.decided ? 0 : 1;
+            differ += counted.decided && single.decided && single.count != counted.count ? 1 : 0;
         }
     const double kernelNs = kernelSeconds * 1e9 / static_cast<double>(steps);
     const double singleNs = singleSeconds * 1e9 / static_cast<double>(plainStepsTaken);
@@ -198,8 +211,12 @@ void Run(const Case& c, int side)
                 kernelNs, 100.0 * static_cast<double>(skipped) / static_cast<double>(steps), singleNs);
     std::printf("  plain MPFR at %4ld bits %8.1f ns/step: %6.1fx certified, %6.1fx one at a time\n",
                 static_cast<long>(plain.precision), plain.stepNs, plain.stepNs / kernelNs, plain.stepNs / singleNs);
-    std::printf("  x87 %5.2f ns/step: certified %4.2fx, one at a time %4.2fx   pixels %d, undecided %d\n", x87Ns,
-                kernelNs / x87Ns, singleNs / x87Ns, side * side, undecided);
+    std::printf("  x87 %5.2f ns/step: certified %4.2fx, one at a time %4.2fx\n", x87Ns, kernelNs / x87Ns,
+                singleNs / x87Ns);
+    std::printf("  pixels %d: escalated %d (one step at a time %d), undecided %d; counts that differ %d\n", side * side,
+                escalated, undecidedSingly, undecided, differ);
+    if (differ != 0)
+        std::exit(1);
 }
 
 }  // namespace

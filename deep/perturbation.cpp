@@ -63,15 +63,18 @@ public:
         }
         if (chosen == nullptr)
             return 0;
-        const long double scale = std::max(s / chosen->validity, m_dcShare);
+        const long double sigma = s / chosen->validity, rho = m_dcShare;
+        const long double g = std::fabs(m_dcRe) + std::fabs(m_dcIm) + m_dcError;  // at least the true |dc|
         const long double pr = chosen->p.real(), pi = chosen->p.imag();
         const long double qr = chosen->q.real(), qi = chosen->q.imag();
         const long double nr = (pr * dr - pi * di) + (qr * m_dcRe - qi * m_dcIm);
         const long double ni = (pr * di + pi * dr) + (qr * m_dcIm + qi * m_dcRe);
-        // The true d is within |P| r + |Q| dcError + scale E of P d + Q dc,
-        // and the fourteen operations above round by at most an ulp each.
+        // The true d is within |P| r + |Q| dcError + the block's remainder of
+        // P d + Q dc, and the fourteen operations above round by at most an
+        // ulp each.
         const long double c = std::fabs(m_dcRe) + std::fabs(m_dcIm);
-        r = chosen->pAbs * r + chosen->qAbs * m_dcError + scale * chosen->remainder
+        r = chosen->pAbs * r + chosen->qAbs * m_dcError + s * (chosen->a + chosen->u1 * sigma + chosen->u2 * rho)
+            + g * (chosen->b + chosen->v1 * sigma + chosen->v2 * rho)
             + 16 * Ulp * ((std::fabs(pr) + std::fabs(pi)) * a + (std::fabs(qr) + std::fabs(qi)) * c) + 16 * Underflow;
         dr = nr;
         di = ni;

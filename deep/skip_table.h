@@ -3,19 +3,22 @@
 // Blocks of 2^k consecutive steps of a reference orbit that a pixel takes at
 // once, with a proven remainder. Over the block from step m of length l a
 // pixel's difference goes, exactly, as
-//     d_{m+l} = P d_m + Q dc + rho,
+//     d_{m+l} = P d_m + Q dc + e,
 // where P and Q (long double) come from the steps' linear coefficients and
-// rho gathers the rest: the terms of degree two and more, the coefficients'
+// e gathers the rest: the terms of degree two and more, the coefficients'
 // distance from their true values and the rounding of P and Q. A block
 // holds for |d_m| <= S (its validity) and |dc| <= G (the table's offset
-// bound), and then
-//     |rho| <= max(|d_m| / S, |dc| / G) E,
-// because E bounds a sum of terms of degree one and more in (S, G). Every
-// step inside a block is proven to stay in |z| < 2, so a pixel that takes it
-// skips l escape tests without guessing: the blocks replace a heuristic
-// glitch test with a bound. Blocks whose E is not far below the size of
-// their result are left out, which keeps a pixel's radius close to what the
-// single steps would give.
+// bound). With s >= |d_m|, g >= |dc|, sigma = s / S <= 1 and rho = g / G <= 1,
+//     |e| <= s (A + U1 sigma + U2 rho) + g (B + V1 sigma + V2 rho):
+// A and B bound the terms of degree one (the coefficients' errors, the
+// roundings), the others those of higher degree, each monomial s^i g^k
+// written as s or g times the rest, which shrinks at least like sigma (a
+// power of s alone) or rho. So a pixel whose d is far smaller than S still
+// gets a remainder relative to its own d. Every step inside a block is
+// proven to stay in |z| < 2, so a pixel that takes it skips those escape
+// tests without a guess. Blocks whose remainder is not far below their
+// result are left out, which keeps a pixel's radius close to what single
+// steps would give.
 
 #include <cstdint>
 #include <vector>
@@ -26,16 +29,18 @@ namespace zorvix {
 
 struct SkipBlock {
     Complex80 p, q;
-    long double pAbs = 0, qAbs = 0;  // upper bounds of |p| and |q|
-    long double validity = 0;        // S; 0 where there is no block
-    long double remainder = 0;       // E
+    long double pAbs = 0, qAbs = 0;     // upper bounds of |p| and |q|
+    long double validity = 0;           // S; 0 where there is no block
+    long double a = 0, u1 = 0, u2 = 0;  // the remainder's share of s: A + U1 sigma + U2 rho
+    long double b = 0, v1 = 0, v2 = 0;  // and of g: B + V1 sigma + V2 rho
 };
 
 class SkipTable {
 public:
     // The shortest block kept: 2^FirstLevel steps.
     static constexpr int FirstLevel = 2;
-    // Steps of the reference covered, which caps the table at about 64 MB.
+    // Steps of the reference covered, which caps the table at about 60 MB
+    // (and as much again while it is made).
     static constexpr std::int32_t MaxSteps = 1 << 19;
 
     // For pixels whose offset from the reference point is at most offsetBound.

@@ -92,9 +92,12 @@ TEST_P(SkipBlocks, HoldTheTrueDifferencesWithinTheirBounds)
         mpfr_set_q(dc.im.get(), dcIm.get(), MPFR_RNDN);
         mpfr_set_zero(zero.re.get(), 1);
         mpfr_set_zero(zero.im.get(), 1);
-        MpReal dcShare(P), s(P), scale(P), error(P), bound(P), modulus(P);
-        Distance(dc, zero, dcShare);
-        mpfr_div_d(dcShare.get(), dcShare.get(), static_cast<double>(offsetBound), MPFR_RNDU);
+        MpReal dcShare(P), s(P), error(P), bound(P), modulus(P), g(P);
+        Distance(dc, zero, g);
+        mpfr_set(dcShare.get(), g.get(), MPFR_RNDU);
+        MpReal bound64(64);
+        mpfr_set_ld(bound64.get(), offsetBound, MPFR_RNDN);
+        mpfr_div(dcShare.get(), dcShare.get(), bound64.get(), MPFR_RNDU);
         const auto last = static_cast<std::int32_t>(std::min(z.size(), ref.size())) - 1;
         for (int level = SkipTable::FirstLevel; level < 20; ++level)
             for (std::int32_t m = 0; m + (1 << level) <= last; m += 1 << level) {
@@ -133,11 +136,26 @@ TEST_P(SkipBlocks, HoldTheTrueDifferencesWithinTheirBounds)
                 MultiplyLd(t, dc.re, qi);
                 mpfr_add(predicted.im.get(), predicted.im.get(), t.get(), MPFR_RNDN);
                 Distance(after, predicted, error);
-                mpfr_set_ld(scale.get(), block->validity, MPFR_RNDN);
-                mpfr_div(scale.get(), s.get(), scale.get(), MPFR_RNDU);
-                mpfr_max(scale.get(), scale.get(), dcShare.get(), MPFR_RNDU);
-                mpfr_set_ld(bound.get(), block->remainder, MPFR_RNDN);
-                mpfr_mul(bound.get(), bound.get(), scale.get(), MPFR_RNDU);
+                // s (A + U1 sigma + U2 rho) + g (B + V1 sigma + V2 rho), g the true |dc|
+                MpReal sigma(P);
+                mpfr_set_ld(sigma.get(), block->validity, MPFR_RNDN);
+                mpfr_div(sigma.get(), s.get(), sigma.get(), MPFR_RNDU);
+                const auto share = [&](long double constant, long double bySigma, long double byRho, MpReal& out) {
+                    MpReal term(P);
+                    mpfr_set_ld(out.get(), constant, MPFR_RNDN);
+                    mpfr_set_ld(term.get(), bySigma, MPFR_RNDN);
+                    mpfr_mul(term.get(), term.get(), sigma.get(), MPFR_RNDU);
+                    mpfr_add(out.get(), out.get(), term.get(), MPFR_RNDU);
+                    mpfr_set_ld(term.get(), byRho, MPFR_RNDN);
+                    mpfr_mul(term.get(), term.get(), dcShare.get(), MPFR_RNDU);
+                    mpfr_add(out.get(), out.get(), term.get(), MPFR_RNDU);
+                };
+                MpReal part(P);
+                share(block->a, block->u1, block->u2, bound);
+                mpfr_mul(bound.get(), bound.get(), s.get(), MPFR_RNDU);
+                share(block->b, block->v1, block->v2, part);
+                mpfr_mul(part.get(), part.get(), g.get(), MPFR_RNDU);
+                mpfr_add(bound.get(), bound.get(), part.get(), MPFR_RNDU);
                 EXPECT_LE(mpfr_cmp(error.get(), bound.get()), 0)
                     << "pixel " << x << "," << y << ", block of " << (1 << level) << " steps from " << m;
                 ++checked;
