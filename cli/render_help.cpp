@@ -82,10 +82,12 @@ CERTIFIED COUNTS
     means |z|^2 < 4 through every step. The proof carries a disc around each
     z, with every rounding in it; one reference orbit in MPFR at the view's
     centre, and each pixel's difference from it in 80-bit numbers, make it
-    fast. A pixel the reference cannot decide is counted again in MPFR
-    discs at rising precision; one still undecided is drawn black, is -1 in
-    the counts file, and is counted on standard error. Half sizes go down
-    to 1e-4000.
+    fast; where a proven bound allows, a pixel takes up to thousands of
+    steps at once, each of them proven to keep |z| below 2, with the
+    shortcut's error in its disc. A pixel the reference cannot decide is
+    counted again in MPFR discs at rising precision; one still undecided is
+    drawn black, is -1 in the counts file, and is counted on standard error.
+    Half sizes go down to 1e-4000.
 
     auto is x87 while the W columns have W different re values and the H
     rows H different im values as 80-bit numbers work them out, and

@@ -41,44 +41,57 @@ public:
             m_table = nullptr;  // the table does not hold for this pixel
     }
 
-    // Takes the longest block from step m that holds for the pixel's d
-    // (within r of the true one), is at most `limit` steps long and lands
-    // on a stored Z: d and r become those after the block. Returns the
-    // block's length, 0 if there is none.
-    std::int32_t Take(std::int32_t m, std::int32_t limit, long double& dr, long double& di,
-                      long double& r) const noexcept
+    // Whether the pixel, with d within r of the true one, may take the
+    // shortest block from step m, at most `limit` steps long: cheap enough
+    // for every step, so that the loop keeps its values in registers.
+    [[nodiscard]] bool MayTake(std::int32_t m, std::int32_t limit, long double dr, long double di,
+                               long double r) const noexcept
     {
-        if (m_table == nullptr || (m & ((1 << SkipTable::FirstLevel) - 1)) != 0)
-            return 0;
+        if (m_table == nullptr || (m & ((1 << SkipTable::FirstLevel) - 1)) != 0 || limit < (1 << SkipTable::FirstLevel))
+            return false;
+        const SkipBlock* block = m_table->At(SkipTable::FirstLevel, m);
+        return block != nullptr && std::fabs(dr) + std::fabs(di) + r <= block->validity;
+    }
+
+    struct Taken {
+        std::int32_t length = 0;
+        long double dr = 0, di = 0, r = 0;
+    };
+
+    // Takes the longest block from step m that holds for the pixel, is at
+    // most `limit` steps long and lands on a stored Z: d and r after it,
+    // and its length (0 if there is none).
+    [[gnu::noinline]] Taken Take(std::int32_t m, std::int32_t limit, long double dr, long double di,
+                                 long double r) const noexcept
+    {
         const long double a = std::fabs(dr) + std::fabs(di);
         const long double s = a + r;  // at least the true |d|
         const SkipBlock* chosen = nullptr;
-        std::int32_t length = 0;
+        Taken taken;
         for (int level = SkipTable::FirstLevel; level < 31 && (m & ((1 << level) - 1)) == 0; ++level) {
             const SkipBlock* block = m_table->At(level, m);
             if (block == nullptr || (std::int32_t{1} << level) > limit || !(s <= block->validity))
                 break;
             chosen = block;
-            length = std::int32_t{1} << level;
+            taken.length = std::int32_t{1} << level;
         }
         if (chosen == nullptr)
-            return 0;
+            return taken;
         const long double sigma = s / chosen->validity, rho = m_dcShare;
         const long double g = std::fabs(m_dcRe) + std::fabs(m_dcIm) + m_dcError;  // at least the true |dc|
         const long double pr = chosen->p.real(), pi = chosen->p.imag();
         const long double qr = chosen->q.real(), qi = chosen->q.imag();
-        const long double nr = (pr * dr - pi * di) + (qr * m_dcRe - qi * m_dcIm);
-        const long double ni = (pr * di + pi * dr) + (qr * m_dcIm + qi * m_dcRe);
+        taken.dr = (pr * dr - pi * di) + (qr * m_dcRe - qi * m_dcIm);
+        taken.di = (pr * di + pi * dr) + (qr * m_dcIm + qi * m_dcRe);
         // The true d is within |P| r + |Q| dcError + the block's remainder of
         // P d + Q dc, and the fourteen operations above round by at most an
         // ulp each.
         const long double c = std::fabs(m_dcRe) + std::fabs(m_dcIm);
-        r = chosen->pAbs * r + chosen->qAbs * m_dcError + s * (chosen->a + chosen->u1 * sigma + chosen->u2 * rho)
-            + g * (chosen->b + chosen->v1 * sigma + chosen->v2 * rho)
-            + 16 * Ulp * ((std::fabs(pr) + std::fabs(pi)) * a + (std::fabs(qr) + std::fabs(qi)) * c) + 16 * Underflow;
-        dr = nr;
-        di = ni;
-        return length;
+        taken.r = chosen->pAbs * r + chosen->qAbs * m_dcError + s * (chosen->a + chosen->u1 * sigma + chosen->u2 * rho)
+                  + g * (chosen->b + chosen->v1 * sigma + chosen->v2 * rho)
+                  + 16 * Ulp * ((std::fabs(pr) + std::fabs(pi)) * a + (std::fabs(qr) + std::fabs(qi)) * c)
+                  + 16 * Underflow;
+        return taken;
     }
 
 private:
@@ -138,11 +151,16 @@ public:
                 m = 0;
                 ++result.rebases;
             }
-            if (const std::int32_t l = m_skipper.Take(m, std::min(nmax - n, m_ref.Length() - 1 - m), d.re, d.im, d.r)) {
-                m += l;
-                n += l - 1;
-                result.skipped += l;
-                continue;
+            const std::int32_t limit = std::min(nmax - n, m_ref.Length() - 1 - m);
+            if (m_skipper.MayTake(m, limit, d.re, d.im, d.r)) {
+                const auto taken = m_skipper.Take(m, limit, d.re, d.im, d.r);
+                if (taken.length > 0) {
+                    d = {taken.dr, taken.di, taken.r};
+                    m += taken.length;
+                    n += taken.length - 1;
+                    result.skipped += taken.length;
+                    continue;
+                }
             }
             Step(m, Slope(zr, zi, q, bound), d);
             ++m;
@@ -310,11 +328,18 @@ private:
                 m = 0;
                 ++result.rebases;
             }
-            if (const std::int32_t l = m_skipper.Take(m, std::min(nmax - n, length - 1 - m), dr, di, r)) {
-                m += l;
-                n += l - 1;
-                result.skipped += l;
-                continue;
+            const std::int32_t limit = std::min(nmax - n, length - 1 - m);
+            if (m_skipper.MayTake(m, limit, dr, di, r)) {
+                const auto taken = m_skipper.Take(m, limit, dr, di, r);
+                if (taken.length > 0) {
+                    dr = taken.dr;
+                    di = taken.di;
+                    r = taken.r;
+                    m += taken.length;
+                    n += taken.length - 1;
+                    result.skipped += taken.length;
+                    continue;
+                }
             }
             // r' = r 2 (|z| + R) + 2 eps (a + r) + 8 ulp (2 |z| + a) a + dc's term
             //    = r (2 |z| + 2 R + 2 eps) + a (2 eps + 8 ulp (2 |z| + a)) + dc's term.
