@@ -43,11 +43,16 @@ if ((${#missing[@]})); then
 fi
 
 jobs=$(nproc)
-build() { # build-dir [cmake options...]
-    local dir=$1
+build() { # build-dir [cmake options...] [-- targets...]
+    local dir=$1 options=() targets=()
     shift
-    cmake -S "$top" -B "$top/$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-    cmake --build "$top/$dir" -j "$jobs"
+    while (($#)) && [[ $1 != -- ]]; do
+        options+=("$1")
+        shift
+    done
+    (($#)) && shift && targets=(--target "$@")
+    cmake -S "$top" -B "$top/$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}"
+    cmake --build "$top/$dir" -j "$jobs" "${targets[@]}"
 }
 
 if [[ $mode == run ]]; then
@@ -61,10 +66,13 @@ fi
 
 build build
 (cd "$top/build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs")
-# The cluster tests start real schedulers and whole renders: once is enough.
-build build-sanitize -DZORVIX_SANITIZE=ON
+# The sanitizer builds need no benchmark programs; the ThreadSanitizer one
+# builds only the programs whose tests run threads. The cluster tests start
+# real schedulers and whole renders: once is enough.
+build build-sanitize -DZORVIX_SANITIZE=ON -DZORVIX_BUILD_BENCH=OFF
 (cd "$top/build-sanitize" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" -LE cluster)
 # Qt itself is not instrumented: only accesses made from our own code count.
-build build-tsan -DZORVIX_TSAN=ON
+build build-tsan -DZORVIX_TSAN=ON -DZORVIX_BUILD_BENCH=OFF -- app_tests cli_tests certified_picture_tests \
+    engine_tests picture_tests window_render_tests main_window_tests fast_path_tests event_pump_tests zorvix_storm
 (cd "$top/build-tsan" && QT_QPA_PLATFORM=offscreen TSAN_OPTIONS="ignore_noninstrumented_modules=1" \
     ctest --output-on-failure -j "$jobs" -L threaded)
