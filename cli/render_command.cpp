@@ -125,7 +125,7 @@ PictureOutcome DrawCertified(const RenderOptions& o, BandRange range, ColouringS
 
 PictureOutcome Draw(const RenderOptions& o, BandRange range, Outputs& outputs, const StopFlag& stop, WorkerPool& pool)
 {
-    ColouringState c = RenderColouring(o.view.Nmax, o.seed.value_or(ClockSeed()));
+    ColouringState c = RenderColouring(o);
     const bool terminal = isatty(STDERR_FILENO) == 1;
     ProgressBar bar(o.progress || (!o.quiet && terminal), terminal, range.rows);
     PictureHooks hooks;

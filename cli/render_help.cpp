@@ -53,6 +53,8 @@ OPTIONS
     --spread S         the colour spread of Colors, 1 to 1000 (default 340)
     --seed N           the random draws of modes @RANDOM_MODES_AND@: the same seed
                        gives the same picture (default: from the clock)
+    --colour-draws D   those draws themselves, as the window's Edit > Copy
+                       location writes them, in place of --seed
     --size WxH         picture size in pixels, each side 1 to 1000000
                        (default 400x300)
     --threads N        worker threads counting beside the main thread,
@@ -100,7 +102,8 @@ ONE PICTURE ON MANY MACHINES
     the picture one run without --band makes, byte for byte. Band K holds
     rows floor(K H / N) up to floor((K + 1) H / N) - 1, counted from the top,
     so bands differ by at most one row. A random colour mode (@RANDOM_MODES@)
-    needs --seed with --band. A band run again makes the same part.
+    needs --seed or --colour-draws with --band. A band run again makes the
+    same part.
 
     stitch checks every part before it writes anything, and refuses with
     status 2 and one line a band that is missing or given twice, parts of

@@ -10,6 +10,7 @@
 #include <limits>
 #include <string_view>
 
+#include "colouring/colour_draws.h"
 #include "colouring/colour_modes.h"
 #include "colouring/shuffles.h"
 #include "engine/formula_table.h"
@@ -224,6 +225,14 @@ const std::vector<Rule>& ValueRules()
          [](const S& v, O& o) { return Store(ParseWhole(v, 1, 1000), o.spread); }},
         {"seed", "a whole number from 0 to 18446744073709551615",
          [](const S& v, O& o) { return Store(ParseWhole<std::uint64_t>(v, 0, UINT64_MAX), o.seed); }},
+        {"colour-draws", "the line Copy location writes: s15=.../s30=.../rgb=R,G,B",
+         [](const S& v, O& o) {
+             ColouringState probe;
+             if (!ReadColourDraws(v, o.view.Nmax, probe))
+                 return false;
+             o.colourDraws = v;
+             return true;
+         }},
         {"size", "WIDTHxHEIGHT, each from 1 to 1000000, such as 1920x1080", ParseSize},
         {"threads", "a whole number from 0 to 256",
          [](const S& v, O& o) { return Store(ParseWhole(v, 0u, 256u), o.threads); }},
@@ -349,9 +358,9 @@ std::optional<std::string> CheckBand(const RenderOptions& o)
     if (o.band->bands > o.height)
         return "--band " + std::to_string(o.band->band) + "/" + std::to_string(o.band->bands)
                + " asks for more bands than the picture has rows (" + std::to_string(o.height) + ")";
-    if (DrawsRandomColours(o.mode) && !o.seed)
+    if (DrawsRandomColours(o.mode) && !o.seed && o.colourDraws.empty())
         return "--band with colour mode " + std::to_string(o.mode)
-               + " needs --seed, so that every band draws the same colours";
+               + " needs --seed or --colour-draws, so that every band draws the same colours";
     return std::nullopt;
 }
 
@@ -470,6 +479,8 @@ RenderCommand ParseRenderCommand(const std::vector<std::string>& arguments)
         return BadInput("give --quiet or --progress, not both");
     if (auto problem = ApplyValues(words, command.options))
         return BadInput(*problem);
+    if (command.options.seed && !command.options.colourDraws.empty())
+        return BadInput("give --seed or --colour-draws, not both");
     if (auto problem = CheckOutput(words.positional, command.options))
         return BadInput(*problem);
     return command;
@@ -497,17 +508,6 @@ StitchCommand ParseStitchCommand(const std::vector<std::string>& arguments)
     return command;
 }
 
-bool EveryPixelItsOwnPoint(const PictureView& view) noexcept
-{
-    for (std::int32_t x = 1; x < view.width; ++x)
-        if (!(view.Cre(x) > view.Cre(x - 1)))
-            return false;
-    for (std::int32_t y = 1; y < view.height; ++y)
-        if (!(view.Cim(y) < view.Cim(y - 1)))
-            return false;
-    return true;
-}
-
 PictureView RenderView(const RenderOptions& o) noexcept
 {
     return PictureViewOf(o.view, o.width, o.height);
@@ -528,6 +528,30 @@ ColouringState RenderColouring(std::int32_t nmax, std::uint64_t seed)
     return c;
 }
 
+ColouringState RenderColouring(const RenderOptions& o)
+{
+    if (o.colourDraws.empty())
+        return RenderColouring(o.view.Nmax, o.seed.value_or(ClockSeed()));
+    ColouringState c;
+    FillColourTables(c);
+    [[maybe_unused]] const bool read = ReadColourDraws(o.colourDraws, o.view.Nmax, c);  // checked when parsed
+    return c;
+}
+
+namespace {
+
+// The random colours' source as the part files carry it.
+std::string DrawsText(const RenderOptions& o)
+{
+    if (!DrawsRandomColours(o.mode))
+        return " seed=none";
+    if (!o.colourDraws.empty())
+        return " colour-draws=" + o.colourDraws;
+    return " seed=" + (o.seed ? std::to_string(*o.seed) : std::string("none"));
+}
+
+}  // namespace
+
 // The exact reals and the arithmetic, for certified counts: the part files
 // of such a picture carry them as written.
 std::string CertifiedOptionsText(const RenderOptions& o)
@@ -539,7 +563,7 @@ std::string CertifiedOptionsText(const RenderOptions& o)
         + e.halfHeight->Canonical() + " nmax=" + std::to_string(o.view.Nmax) + " z0=" + e.z0Re->Canonical() + ","
         + e.z0Im->Canonical() + " mode=" + std::to_string(o.mode) + " rgb=" + (o.boxes.red ? "1," : "0,")
         + (o.boxes.green ? "1," : "0,") + (o.boxes.blue ? "1" : "0") + " spread=" + std::to_string(o.spread);
-    return line + " seed=" + (DrawsRandomColours(o.mode) && o.seed ? std::to_string(*o.seed) : std::string("none"));
+    return line + DrawsText(o);
 }
 
 std::string PixelOptionsText(const RenderOptions& o)
@@ -557,7 +581,7 @@ std::string PixelOptionsText(const RenderOptions& o)
                        + " nmax=" + std::to_string(s.Nmax) + " z0=" + exact(s.Xo) + "," + exact(s.Yo) + " mode="
                        + std::to_string(o.mode) + " rgb=" + (o.boxes.red ? "1," : "0,") + (o.boxes.green ? "1," : "0,")
                        + (o.boxes.blue ? "1" : "0") + " spread=" + std::to_string(o.spread);
-    return line + " seed=" + (DrawsRandomColours(o.mode) && o.seed ? std::to_string(*o.seed) : std::string("none"));
+    return line + DrawsText(o);
 }
 
 std::string VersionText()

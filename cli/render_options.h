@@ -39,6 +39,7 @@ struct RenderOptions {
     PaletteSwitches boxes{};
     std::int32_t spread = 340;
     std::optional<std::uint64_t> seed;  // from the clock when unset, as in the window
+    std::string colourDraws;            // the window's own draws, from Copy location; empty: none
     std::int32_t width = 400;
     std::int32_t height = 300;
     unsigned threads = 0;  // worker threads besides the main one
@@ -80,10 +81,6 @@ struct StitchCommand {
 // The arguments after "stitch".
 [[nodiscard]] StitchCommand ParseStitchCommand(const std::vector<std::string>& arguments);
 
-// Whether 80-bit numbers give each of the picture's columns an re of its
-// own and each of its rows an im of its own.
-[[nodiscard]] bool EveryPixelItsOwnPoint(const PictureView& view) noexcept;
-
 // The smallest half-width or half-height certified counts take: the
 // pixels' offsets from the reference must stay within the exponents of
 // 80-bit numbers.
@@ -98,6 +95,9 @@ inline constexpr std::int64_t DeepestHalfExponent = -4000;
 // The colour tables, with the shuffles and factors drawn from `seed` exactly
 // as one main render with the limit `nmax` draws them.
 [[nodiscard]] ColouringState RenderColouring(std::int32_t nmax, std::uint64_t seed);
+// The colour tables with the shuffles and factors of --colour-draws, or
+// drawn from --seed (from the clock without it).
+[[nodiscard]] ColouringState RenderColouring(const RenderOptions& options);
 
 // Every option that changes a pixel, reals exactly, as one line: parts of
 // one picture must all carry the same. The seed counts only in the random

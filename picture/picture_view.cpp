@@ -24,4 +24,15 @@ std::int32_t BandRows(std::int32_t width, std::int32_t height, std::int32_t band
     return std::clamp(bandPixels / std::max(1, width), 1, std::max(1, height));
 }
 
+bool EveryPixelItsOwnPoint(const PictureView& view) noexcept
+{
+    for (std::int32_t x = 1; x < view.width; ++x)
+        if (!(view.Cre(x) > view.Cre(x - 1)))
+            return false;
+    for (std::int32_t y = 1; y < view.height; ++y)
+        if (!(view.Cim(y) < view.Cim(y - 1)))
+            return false;
+    return true;
+}
+
 }  // namespace zorvix

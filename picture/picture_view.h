@@ -37,6 +37,11 @@ struct PictureView {
 // The W x H picture of the view.
 [[nodiscard]] PictureView PictureViewOf(const View& s, std::int32_t width, std::int32_t height) noexcept;
 
+// Whether 80-bit numbers give each of the picture's columns an re of its
+// own and each of its rows an im of its own: where zorvix-render's auto
+// arithmetic leaves x87.
+[[nodiscard]] bool EveryPixelItsOwnPoint(const PictureView& view) noexcept;
+
 // Rows per band: about `bandPixels` pixels each, at least one row.
 [[nodiscard]] std::int32_t BandRows(std::int32_t width, std::int32_t height, std::int32_t bandPixels) noexcept;
 

@@ -27,6 +27,7 @@
 #include "ui/comments_box.h"
 #include "ui/event_pump.h"
 #include "ui/input_hold.h"
+#include "ui/location_command.h"
 #include "ui/menus.h"
 #include "ui/picture_file.h"
 #include "ui/save_picture_dialog.h"
@@ -261,6 +262,13 @@ void MainWindow::ClearGallery()
 void MainWindow::CopyGallery()
 {
     QGuiApplication::clipboard()->setImage(gallery->Surface());
+}
+
+// The command line of the view as the window holds it, with the last main
+// render's colour draws.
+void MainWindow::CopyLocation()
+{
+    QGuiApplication::clipboard()->setText(QString::fromStdString(LocationCommand(m_state, m_colouring, Palette())));
 }
 
 void MainWindow::CutGallery()

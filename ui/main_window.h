@@ -105,6 +105,7 @@ public:
     QAction* exitAction = nullptr;
     QAction* cutAction = nullptr;
     QAction* copyAction = nullptr;
+    QAction* copyLocationAction = nullptr;
     QAction* commentsAction = nullptr;
     QAction* aboutAction = nullptr;
     SavePictureDialog* saveDialog = nullptr;
@@ -125,6 +126,7 @@ public:
     void Save();
     void SaveAs();
     void CopyGallery();
+    void CopyLocation();
     void CutGallery();
     void ShowComments();
     void ShowAbout();

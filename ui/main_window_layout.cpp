@@ -205,6 +205,9 @@ void MainWindow::CreateMenus()
     editMenu = AddMenu("editMenu", QStringLiteral("Edit"));
     cutAction = AddItem(editMenu, QStringLiteral("cutAction"), QStringLiteral("Cut"), [this] { CutGallery(); });
     copyAction = AddItem(editMenu, QStringLiteral("copyAction"), QStringLiteral("Copy"), [this] { CopyGallery(); });
+    copyLocationAction = AddItem(editMenu, QStringLiteral("copyLocationAction"), QStringLiteral("Copy location"),
+                                 [this] { CopyLocation(); });
+    copyLocationAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
 
     CreateFractalAndColourMenus();
 

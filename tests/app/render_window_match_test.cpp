@@ -1,10 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // zorvix-render's picture at the default size is the window's view after
 // Start, pixel for pixel, for the same seed.
+#include <QAction>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QRadioButton>
+#include <QSlider>
 #include <QTemporaryDir>
 
 #include "tests/cli/render_process.h"
 #include "tests/ui/main_window_fixture.h"
+#include "ui/menus.h"
 
 namespace zorvix {
 namespace {
@@ -76,6 +83,58 @@ TEST_P(RandomModeBesideCommand, AnotherSeedDrawsOtherColours)
     const QImage picture(dir.filePath(QStringLiteral("view.png")));
     EXPECT_NE(picture.convertToFormat(QImage::Format_RGB32),
               form->view->Surface().convertToFormat(QImage::Format_RGB32));
+}
+
+// Edit > Copy location: the command on the clipboard, run at its default
+// size, draws the view the window shows, after zooms, a new z0, other
+// boxes and spread, and in a mode that draws random colours; also past the
+// depth where 80-bit numbers stop giving each pixel its own point.
+class CopiedLocation : public testing_support::Window {
+protected:
+    void ExpectCommandDrawsTheView()
+    {
+        form->copyLocationAction->trigger();
+        QStringList words = QGuiApplication::clipboard()->text().split(QLatin1Char(' '));
+        ASSERT_GE(words.size(), 3);
+        ASSERT_EQ(words.front(), QStringLiteral("zorvix-render"));
+        ASSERT_EQ(words.back(), QStringLiteral("view.png"));
+        words.removeFirst();
+        const QTemporaryDir dir;
+        const auto run = RunRender(words, dir.path());
+        ASSERT_EQ(run.status, 0) << run.err.constData();
+        const QImage picture(dir.filePath(QStringLiteral("view.png")));
+        const QImage& view = form->view->Surface();
+        ASSERT_EQ(picture.size(), view.size());
+        for (int y = 0; y < view.height(); ++y)
+            for (int x = 0; x < view.width(); ++x)
+                ASSERT_EQ(picture.pixel(x, y), view.pixel(x, y))
+                    << x << "," << y << " of " << words.join(' ').toStdString();
+    }
+};
+
+TEST_F(CopiedLocation, DrawsTheViewAfterZoomsInARandomMode)
+{
+    Start();
+    form->scaleOneFifth->setChecked(true);
+    ClickView(123, 77);
+    ClickView(301, 250);
+    ClickPicker(-7, 12);
+    form->redBox->setChecked(false);
+    form->blueBox->setChecked(true);
+    form->spreadSlider->setValue(123);
+    form->findChild<QAction*>(ColourActionName(ModeRandom1))->trigger();
+    ASSERT_NO_FATAL_FAILURE(ExpectCommandDrawsTheView());
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(QStringLiteral("--colour-draws")));
+}
+
+TEST_F(CopiedLocation, DrawsTheBlocksPastTheDepthOf80BitNumbers)
+{
+    Start();
+    form->scaleOneTenth->setChecked(true);
+    for (int k = 0; k < 18; ++k)
+        ClickView(200 + k % 3, 150 - k % 2);
+    ASSERT_NO_FATAL_FAILURE(ExpectCommandDrawsTheView());
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(QStringLiteral("--arithmetic x87")));
 }
 
 const Look Random1{"Random1", ModeRandom1, 20240613};

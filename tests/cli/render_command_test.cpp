@@ -71,6 +71,18 @@ INSTANTIATE_TEST_SUITE_P(
     BadInput, Refused,
     testing::Values(
         Refusal{"unknown_option", {"--colour", "3", "v.png"}, "Unknown option 'colour'"},
+        Refusal{"colour_draws_repeat_an_entry",
+                {"--mode", "2", "--colour-draws",
+                 "s15=0.0.2.3.4.5.6.7.8.9.10.11.12.13.14/s30=0.1.2.3.4.5.6.7.8.9.10.11.12.13.14.15.16.17.18.19.20.21."
+                 "22.23.24.25.26.27.28.29/rgb=0x1p-1,0x1p-2,0x1p-3",
+                 "v.png"},
+                "--colour-draws must be the line Copy location writes"},
+        Refusal{"colour_draws_and_seed",
+                {"--seed", "4", "--colour-draws",
+                 "s15=0.1.2.3.4.5.6.7.8.9.10.11.12.13.14/s30=0.1.2.3.4.5.6.7.8.9.10.11.12.13.14.15.16.17.18.19.20.21."
+                 "22.23.24.25.26.27.28.29/rgb=0x1p-1,0x1p-2,0x1p-3",
+                 "v.png"},
+                "give --seed or --colour-draws, not both"},
         Refusal{"kind_11", {"--kind", "11", "v.png"}, "--kind must be a whole number from 2 to 10 (got '11')"},
         Refusal{"kind_without_value", {"v.png", "--kind"}, "Missing value after '--kind'"},
         Refusal{"nmax_0", {"--nmax", "0", "v.png"}, "--nmax must be a whole number from 100 to 2147483647 (got '0')"},
@@ -112,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"counts_folder_missing", {"--counts", "no/c.bin", "v.png"}, "cannot write 'no/c.bin'"},
         Refusal{"band_random_mode_unseeded",
                 {"--mode", "12", "--band", "0/4", "v.part"},
-                "--band with colour mode 12 needs --seed, so that every band draws the same colours"},
+                "--band with colour mode 12 needs --seed or --colour-draws, so that every band draws the same colours"},
         Refusal{"band_beyond_its_count",
                 {"--band", "4/4", "v.part"},
                 "--band must be K/N with N from 1 to 1000000 and K from 0 to N-1"},
