@@ -67,13 +67,13 @@ CertifiedPicture::CertifiedPicture(const ExactView& view, unsigned threads, cons
     if (m_reference->Stopped())
         return;
     MpRational point;
-    for (std::int32_t x = 0; x < view.width; ++x) {
+    for (std::int32_t x = 0; x <= view.width; ++x) {
         Spread(point.get(), m_re.get(), m_halfWidth.get(), 2 * std::int64_t{x} - view.width, view.width);
         long double error = 0;
         m_columnOffset.push_back(RoundedDifference(point.get(), m_reference->ReferenceRe(), error));
         m_columnError.push_back(error);
     }
-    for (std::int32_t y = 0; y < view.height; ++y) {
+    for (std::int32_t y = 0; y <= view.height; ++y) {
         Spread(point.get(), m_im.get(), m_halfHeight.get(), view.height - 2 * std::int64_t{y}, view.height);
         long double error = 0;
         m_rowOffset.push_back(RoundedDifference(point.get(), m_reference->ReferenceIm(), error));
@@ -101,7 +101,7 @@ void CertifiedPicture::PixelPoint(std::int32_t x, std::int32_t y, mpq_ptr re, mp
     Spread(im, m_im.get(), m_halfHeight.get(), m_view.height - 2 * std::int64_t{y}, m_view.height);
 }
 
-std::int32_t CertifiedPicture::CountPixel(std::int32_t x, std::int32_t y)
+std::int32_t CertifiedPicture::Count(std::int32_t x, std::int32_t y)
 {
     if (m_reference) {
         const std::size_t column = static_cast<std::size_t>(x), row = static_cast<std::size_t>(y);
@@ -139,7 +139,7 @@ bool CertifiedPicture::CountRows(std::int32_t firstRow, std::int32_t rows, std::
         for (std::int64_t i = next.fetch_add(1); i < pixels && !StopAsked(m_stop); i = next.fetch_add(1)) {
             const auto x = static_cast<std::int32_t>(i % m_view.width);
             const auto y = static_cast<std::int32_t>(i / m_view.width);
-            out[static_cast<std::size_t>(i)] = CountPixel(x, firstRow + y);
+            out[static_cast<std::size_t>(i)] = Count(x, firstRow + y);
         }
     };
     {

@@ -67,9 +67,12 @@ public:
     // The exact point of pixel (x, y).
     void PixelPoint(std::int32_t x, std::int32_t y, mpq_ptr re, mpq_ptr im) const;
 
-private:
-    [[nodiscard]] std::int32_t CountPixel(std::int32_t x, std::int32_t y);
+    // The count of pixel (x, y), 0 <= x <= width and 0 <= y <= height: one
+    // column and one row beyond the picture, as the window's view visits
+    // them. Safe to call from several threads at once.
+    [[nodiscard]] std::int32_t Count(std::int32_t x, std::int32_t y);
 
+private:
     ExactView m_view;
     const StopFlag* m_stop;
     unsigned m_threads;

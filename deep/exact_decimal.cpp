@@ -2,6 +2,7 @@
 #include "deep/exact_decimal.h"
 
 #include <cmath>
+#include <vector>
 
 namespace zorvix {
 namespace {
@@ -145,6 +146,32 @@ void ExactDecimal::ToRational(mpq_ptr out) const
     if (m_negative)
         mpq_neg(out, out);
     mpz_clear(power);
+}
+
+std::optional<ExactDecimal> ExactDecimal::Nearest(mpq_srcptr q, std::int64_t exponent)
+{
+    if (exponent > MaxDecimalExponent || exponent < -MaxDecimalExponent)
+        return std::nullopt;
+    // |q| / 10^exponent, rounded: floor(2 |q| 10^-e + 1) / 2.
+    mpz_t power, numerator, denominator, rounded;
+    mpz_inits(power, numerator, denominator, rounded, nullptr);
+    mpz_ui_pow_ui(power, 10, static_cast<unsigned long>(exponent < 0 ? -exponent : exponent));
+    mpz_abs(numerator, mpq_numref(q));
+    mpz_set(denominator, mpq_denref(q));
+    if (exponent < 0)
+        mpz_mul(numerator, numerator, power);
+    else
+        mpz_mul(denominator, denominator, power);
+    mpz_mul_2exp(numerator, numerator, 1);
+    mpz_add(numerator, numerator, denominator);
+    mpz_mul_2exp(denominator, denominator, 1);
+    mpz_fdiv_q(rounded, numerator, denominator);
+    std::string text = mpz_sgn(rounded) != 0 && mpq_sgn(q) < 0 ? "-" : "";
+    std::vector<char> digits(mpz_sizeinbase(rounded, 10) + 2);
+    text += mpz_get_str(digits.data(), 10, rounded);
+    text += "e" + std::to_string(exponent);
+    mpz_clears(power, numerator, denominator, rounded, nullptr);
+    return Parse(text);
 }
 
 std::optional<MpRational> RationalOf(std::string_view text)

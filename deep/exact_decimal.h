@@ -24,6 +24,10 @@ public:
     [[nodiscard]] static std::optional<ExactDecimal> Parse(std::string_view text);
     // The value of a long double, which is a binary fraction and so a finite decimal.
     [[nodiscard]] static ExactDecimal Of(long double value);
+    // The multiple of 10^exponent nearest to q (halves away from zero): q
+    // itself when it is one. Empty if the result's exponent would pass
+    // MaxDecimalExponent.
+    [[nodiscard]] static std::optional<ExactDecimal> Nearest(mpq_srcptr q, std::int64_t exponent);
 
     // Sign, digits without leading or trailing zeros, exponent: "-75e-2";
     // equal values have equal texts, and Parse reads it back.

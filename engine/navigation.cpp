@@ -37,6 +37,22 @@ void RecentreOn(ExplorationState& s, int X, int Y) noexcept
     s.Pyc = static_cast<Extended>(Y - int{s.ViewY0}) * s.StepY + s.Ymin;
 }
 
+Extended ScalingFactor(Scaling choice) noexcept
+{
+    for (const ScalingRule& rule : ScalingRules)
+        if (rule.choice == choice)
+            return rule.factor;
+    return 1;
+}
+
+bool ScalingShrinks(Scaling choice) noexcept
+{
+    for (const ScalingRule& rule : ScalingRules)
+        if (rule.choice == choice)
+            return rule.shrinks;
+    return false;
+}
+
 void ApplyScaling(ExplorationState& s, Scaling choice) noexcept
 {
     for (const ScalingRule& rule : ScalingRules) {

@@ -10,6 +10,11 @@ namespace zorvix {
 // The "Scaling" choices; the factor multiplies both half-widths.
 enum class Scaling { OneTenth, OneFifth, Half, ThreeQuarters, Ten, Five, Two, FourThirds, None };
 
+// The factor a scaling choice multiplies the half sizes by (1 for None),
+// and whether it shrinks them.
+[[nodiscard]] Extended ScalingFactor(Scaling choice) noexcept;
+[[nodiscard]] bool ScalingShrinks(Scaling choice) noexcept;
+
 // A press at (X, Y) of the view is taken only strictly inside the view, after
 // Start, and while no main render runs.
 [[nodiscard]] bool AcceptsZoomClick(const ExplorationState& s, int X, int Y) noexcept;

@@ -26,16 +26,27 @@ std::string Pair(Extended a, Extended b)
 
 }  // namespace
 
-std::string LocationCommand(const ExplorationState& s, const ColouringState& c, PaletteSwitches boxes)
+std::string LocationCommand(const ExplorationState& s, const ColouringState& c, PaletteSwitches boxes,
+                            const DeepView* deep)
 {
-    std::string line =
-        "zorvix-render --kind " + std::to_string(s.FractalKind) + " --centre " + Pair(s.Pxc, s.Pyc) + " --half-width "
-        + Shortest(s.dP) + " --half-height " + Shortest(s.dPy) + " --z0 " + Pair(s.Xo, s.Yo) + " --nmax "
-        + std::to_string(s.Nmax) + " --mode " + std::to_string(s.ColorMode) + " --rgb " + (boxes.red ? "1," : "0,")
-        + (boxes.green ? "1," : "0,") + (boxes.blue ? "1" : "0") + " --spread " + std::to_string(s.ColorSpread);
+    const std::string view = deep != nullptr
+                                 ? " --centre " + deep->re.Canonical() + "," + deep->im.Canonical() + " --half-width "
+                                       + deep->halfWidth.Canonical() + " --half-height " + deep->halfHeight.Canonical()
+                                 : " --centre " + Pair(s.Pxc, s.Pyc) + " --half-width " + Shortest(s.dP)
+                                       + " --half-height " + Shortest(s.dPy);
+    // Certified counts take z0 as written: its exact value, not its shortest text.
+    const std::string z0 = deep != nullptr
+                               ? ExactDecimal::Of(s.Xo).Canonical() + "," + ExactDecimal::Of(s.Yo).Canonical()
+                               : Pair(s.Xo, s.Yo);
+    std::string line = "zorvix-render --kind " + std::to_string(s.FractalKind) + view + " --z0 " + z0 + " --nmax "
+                       + std::to_string(s.Nmax) + " --mode " + std::to_string(s.ColorMode) + " --rgb "
+                       + (boxes.red ? "1," : "0,") + (boxes.green ? "1," : "0,") + (boxes.blue ? "1" : "0")
+                       + " --spread " + std::to_string(s.ColorSpread);
     if (DrawsRandomColours(s.ColorMode))
         line += " --colour-draws " + ColourDrawsText(c);
-    if (!EveryPixelItsOwnPoint(PictureViewOf(s, 400, 300)))
+    if (deep != nullptr)
+        line += " --arithmetic certified";
+    else if (!EveryPixelItsOwnPoint(PictureViewOf(s, 400, 300)))
         line += " --arithmetic x87";
     return line + " view.png";
 }

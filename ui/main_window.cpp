@@ -133,13 +133,26 @@ Scaling MainWindow::CheckedScaling() const
     return id < 0 ? Scaling::None : static_cast<Scaling>(id);
 }
 
+// Past the point where 80-bit numbers give each pixel its own point the
+// view is held exactly and counted in certified arithmetic; until then a
+// click is what it always was.
 void MainWindow::ZoomAt(int x, int y)
 {
     if (!AcceptsZoomClick(m_state, x, y))
         return;
     m_state.RenderDone = 0;
-    RecentreOn(m_state, x, y);
-    ApplyScaling(m_state, CheckedScaling());
+    if (m_deep && m_deep->Shows(m_state)) {
+        ZoomDeep(*m_deep, m_state, x, y, CheckedScaling());
+    } else {
+        RecentreOn(m_state, x, y);
+        ApplyScaling(m_state, CheckedScaling());
+        m_deep.reset();
+        if (PastEightyBits(m_state))
+            m_deep = DeepViewOf(m_state);
+    }
+    if (m_deep && !PastEightyBits(m_state))
+        m_deep.reset();
+    m_counts.SetDeepView(m_deep);
     RenderMainView();
 }
 
@@ -268,7 +281,9 @@ void MainWindow::CopyGallery()
 // render's colour draws.
 void MainWindow::CopyLocation()
 {
-    QGuiApplication::clipboard()->setText(QString::fromStdString(LocationCommand(m_state, m_colouring, Palette())));
+    const DeepView* deep = m_deep && m_deep->Shows(m_state) ? &*m_deep : nullptr;
+    QGuiApplication::clipboard()->setText(
+        QString::fromStdString(LocationCommand(m_state, m_colouring, Palette(), deep)));
 }
 
 void MainWindow::CutGallery()

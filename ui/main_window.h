@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "colouring/colouring_state.h"
@@ -170,6 +171,7 @@ private:
     std::unique_ptr<RandomSource> m_random;
     std::unique_ptr<RandomSource> m_injectedRandom;
     CountSource m_counts;                // owns the worker threads; joined on a confirmed close
+    std::optional<DeepView> m_deep;      // the view past 80 bits, while the state shows it
     std::string m_separator;             // the locale's decimal separator
     PictureWidget* m_surface = nullptr;  // the window's own surface, beneath the controls
     QButtonGroup* m_scaling = nullptr;

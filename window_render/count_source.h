@@ -12,9 +12,12 @@
 // its pixels from it wherever they match bit for bit.
 
 #include <memory>
+#include <optional>
 
 #include "engine/count_grid.h"
 #include "engine/worker_pool.h"
+#include "window_render/deep_counts.h"
+#include "window_render/deep_view.h"
 
 namespace zorvix {
 
@@ -25,6 +28,9 @@ public:
     explicit CountSource(unsigned threads = WorkerPool::DefaultThreads());
 
     void SetPath(CountPath path) noexcept { m_path = path; }
+    // The view past 80 bits the window holds, if any: while the state shows
+    // it, both renders count it in certified arithmetic.
+    void SetDeepView(std::optional<DeepView> view) { m_deep = std::move(view); }
     [[nodiscard]] CountPath Path() const noexcept { return m_path; }
     [[nodiscard]] unsigned Threads() const noexcept { return m_pool ? m_pool->Size() : 0; }
 
@@ -43,11 +49,17 @@ public:
 
 private:
     [[nodiscard]] std::shared_ptr<CountGrid> NewMainGrid(const ExplorationState& s) const;
+    [[nodiscard]] bool Deep(const ExplorationState& s) const noexcept { return m_deep && m_deep->Shows(s); }
+    [[nodiscard]] std::int32_t DeepMainViewCount(const ExplorationState& s);
+    [[nodiscard]] std::shared_ptr<CountGrid> DeepFrameCounts(const ExplorationState& s);
+    [[nodiscard]] std::shared_ptr<CertifiedPicture> PictureFor(const ExactView& view, const std::string& key) const;
     void TakeOverFromMainView(CountGrid& frame) const;
 
     CountPath m_path = CountPath::Fast;
     std::unique_ptr<WorkerPool> m_pool;
     std::shared_ptr<CountGrid> m_lastMain;
+    std::optional<DeepView> m_deep;
+    std::shared_ptr<DeepCounts> m_deepMain;  // the last deep main view's counts
 };
 
 // The frame's grid layout: its rectangle, steps and the window minimum.

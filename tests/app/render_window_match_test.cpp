@@ -8,6 +8,8 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cmath>
 
 #include "tests/cli/render_process.h"
 #include "tests/ui/main_window_fixture.h"
@@ -127,14 +129,38 @@ TEST_F(CopiedLocation, DrawsTheViewAfterZoomsInARandomMode)
     EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(QStringLiteral("--colour-draws")));
 }
 
-TEST_F(CopiedLocation, DrawsTheBlocksPastTheDepthOf80BitNumbers)
+// Past the wall the window holds the view exactly and counts it in
+// certified arithmetic, as zorvix-render's auto does: no blocks, and the
+// copied command says so.
+TEST_F(CopiedLocation, DrawsTheDeepViewPastTheDepthOf80BitNumbers)
 {
     Start();
+    form->nmaxSlider->setValue(24);  // Nmax 1000
     form->scaleOneTenth->setChecked(true);
-    for (int k = 0; k < 18; ++k)
-        ClickView(200 + k % 3, 150 - k % 2);
+    // Towards c = i, a boundary point whose count bands show at every depth.
+    for (int k = 0; k < 19; ++k) {
+        const ExplorationState& s = form->State();
+        const auto x = static_cast<int>(std::lround((0 - (s.Pxc - s.dP)) / (2 * s.dP / 400)));
+        const auto y = static_cast<int>(std::lround(((s.Pyc + s.dPy) - 1) / (2 * s.dPy / 300)));
+        ClickView(std::clamp(x, 1, 399), std::clamp(y, 1, 299));
+    }
     ASSERT_NO_FATAL_FAILURE(ExpectCommandDrawsTheView());
-    EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(QStringLiteral("--arithmetic x87")));
+    const QString command = QGuiApplication::clipboard()->text();
+    EXPECT_TRUE(command.contains(QStringLiteral("--arithmetic certified"))) << command.toStdString();
+    // The same view in 80-bit numbers is blocks: rows near im = 1 share
+    // their points in runs of about a hundred. The window drew otherwise.
+    QStringList words = command.split(QLatin1Char(' '));
+    words.removeFirst();
+    words.replace(words.indexOf(QStringLiteral("certified")), QStringLiteral("x87"));
+    const QTemporaryDir dir;
+    ASSERT_EQ(RunRender(words, dir.path()).status, 0);
+    const QImage blocks = QImage(dir.filePath(QStringLiteral("view.png"))).convertToFormat(QImage::Format_RGB32);
+    const QImage view = form->view->Surface().convertToFormat(QImage::Format_RGB32);
+    int differ = 0;
+    for (int y = 0; y < view.height(); ++y)
+        for (int x = 0; x < view.width(); ++x)
+            differ += blocks.pixel(x, y) != view.pixel(x, y) ? 1 : 0;
+    EXPECT_GT(differ, 1000) << command.toStdString();
 }
 
 const Look Random1{"Random1", ModeRandom1, 20240613};
