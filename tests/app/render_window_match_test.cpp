@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QRadioButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
@@ -161,6 +162,15 @@ TEST_F(CopiedLocation, DrawsTheDeepViewPastTheDepthOf80BitNumbers)
         for (int x = 0; x < view.width(); ++x)
             differ += blocks.pixel(x, y) != view.pixel(x, y) ? 1 : 0;
     EXPECT_GT(differ, 1000) << command.toStdString();
+
+    // A gallery frame of the deep view is deep too: its pixel (k, l) is the
+    // view's (2k, 2l from the bottom), the row below the view left out.
+    form->frameSelector->setValue(2);
+    const ExplorationState& s = form->State();
+    const QImage frame = form->gallery->Surface().convertToFormat(QImage::Format_RGB32);
+    for (int k = 0; k < 200; ++k)
+        for (int l = 1; l <= 150; ++l)
+            ASSERT_EQ(frame.pixel(s.FrameX0 + k, s.FrameY0 - l), view.pixel(2 * k, 300 - 2 * l)) << k << "," << l;
 }
 
 const Look Random1{"Random1", ModeRandom1, 20240613};
