@@ -49,6 +49,8 @@ public:
     [[nodiscard]] const QImage& WindowSurface() const noexcept { return m_surface->Surface(); }
     // The renders' counts; a test can force the plain reference kernel here.
     [[nodiscard]] CountSource& Counts() noexcept { return m_counts; }
+    // The view past 80 bits the window holds; deep while it Shows() the state.
+    [[nodiscard]] const std::optional<DeepView>& Deep() const noexcept { return m_deep; }
 
     // Main renders nest inside each other's event pumping up to this depth;
     // a render this deep holds the user's input back until it returns.

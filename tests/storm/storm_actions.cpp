@@ -6,7 +6,7 @@
 namespace zorvix::storm {
 namespace {
 
-constexpr std::array<const char*, 23> ActNames = {
+constexpr std::array<const char*, 24> ActNames = {
     "Start",
     "zoom press",
     "picker press",
@@ -30,6 +30,7 @@ constexpr std::array<const char*, 23> ActNames = {
     "About",
     "Comments",
     "close answered Yes",
+    "dive",
 };
 
 }  // namespace

@@ -31,6 +31,7 @@ enum class Act : std::uint8_t {
     About,
     Comments,
     CloseAnsweredYes,
+    Dive,  // a: presses at 1/10 near the view's centre, one after another, down past 80 bits
 };
 
 struct Action {

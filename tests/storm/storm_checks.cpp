@@ -14,6 +14,7 @@
 
 #include "engine/fast_escape.h"
 #include "ui/help_dialog.h"
+#include "window_render/deep_view.h"
 
 namespace zorvix::storm {
 namespace {
@@ -128,6 +129,10 @@ std::string CheckPlane(MainWindow& form)
     const ExplorationState& s = form.State();
     if (!SameBits(s.dP, s.dPy) || !(s.dP > 0))
         return "dP " + Digits(s.dP) + " and dPy " + Digits(s.dPy) + " are not one positive value";
+    const bool deep = form.Deep() && form.Deep()->Shows(s);
+    if (deep != PastEightyBits(s))
+        return deep ? "the window holds a deep view that 80-bit numbers resolve"
+                    : "the view is past 80 bits and the window does not hold it exactly";
     const long long dx = std::llrint(s.Xo * 50), dy = std::llrint(s.Yo * 50);
     if (s.Xo != static_cast<Extended>(dx) * 0.02L || s.Yo != static_cast<Extended>(dy) * 0.02L
         || dx * dx + dy * dy >= 2500)

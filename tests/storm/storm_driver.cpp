@@ -321,10 +321,10 @@ std::string Storm::Summary() const
     const DialogTally& d = m_dialogs.Tally();
     return "zorvix_storm: seed " + std::to_string(m_options.seed) + ", " + std::to_string(m_executed)
            + " actions run, deepest nesting " + std::to_string(m_deepest) + ", " + std::to_string(Renders())
-           + " renders started, " + std::to_string(m_bursts) + " bursts, " + std::to_string(m_viewChecks)
-           + " views checked pixel by pixel, " + std::to_string(d.closeQuestions) + " close questions, "
-           + std::to_string(d.fileErrors) + " file errors, " + std::to_string(d.aboutBoxes + d.commentBoxes)
-           + " Help dialogs";
+           + " renders started, " + std::to_string(m_deepMoves) + " moves on deep views, " + std::to_string(m_bursts)
+           + " bursts, " + std::to_string(m_viewChecks) + " views checked pixel by pixel, "
+           + std::to_string(d.closeQuestions) + " close questions, " + std::to_string(d.fileErrors) + " file errors, "
+           + std::to_string(d.aboutBoxes + d.commentBoxes) + " Help dialogs";
 }
 
 }  // namespace zorvix::storm

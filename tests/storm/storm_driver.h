@@ -58,6 +58,7 @@ private:
         std::uint64_t executed = 0;
         int depth = 0;
         int closing = 0;  // close moves under way further down the stack
+        std::optional<DeepView> deep;
     };
 
     // The run's plan.
@@ -77,6 +78,7 @@ private:
     void PerformWithFollowUp(const Action& action);
     void Do(const Action& action);
     void DoMenuMove(const Action& action);
+    void Dive(int presses);
     void DoControlMove(const Action& action);
     void DoFileMove(const Action& action);
     void DoWindowMove(const Action& action);
@@ -105,6 +107,7 @@ private:
     [[nodiscard]] Before Snapshot(const Action& action) const;
     void CheckEffects(const Action& action, const Before& before);
     void CheckPressEffects(const Action& action, const Before& before);
+    void CheckDiveEffects(const Action& action, const Before& before);
     void CheckMenuEffects(const Action& action, const Before& before);
     void CheckControlEffects(const Action& action, const Before& before);
     void CheckGalleryEffects(const Action& action, const Before& before);
@@ -138,6 +141,7 @@ private:
     int m_burstDeepest = 0;
     int m_bursts = 0;
     int m_viewChecks = 0;
+    int m_deepMoves = 0;               // moves after which the window held a view past 80 bits
     bool m_inRound = false;            // drawing the moves of a nested round
     bool m_paintMayBePending = false;  // an expose of the view has queued a render not yet run
 

@@ -18,6 +18,7 @@
 #include "tests/storm/storm_moves.h"
 #include "tests/ui/engine_view.h"
 #include "ui/picture_file.h"
+#include "window_render/deep_view.h"
 #include "window_render/gallery_render.h"
 #include "window_render/surface.h"
 
@@ -55,10 +56,23 @@ QString CheckedScalingCaption(const MainWindow& form)
     return QStringLiteral("NO");
 }
 
+Scaling CheckedScaling(const MainWindow& form)
+{
+    const QString caption = CheckedScalingCaption(form);
+    const std::pair<const char*, Scaling> choices[] = {{"1/10", Scaling::OneTenth}, {"1/5", Scaling::OneFifth},
+                                                       {"1/2", Scaling::Half},      {"3/4", Scaling::ThreeQuarters},
+                                                       {"10", Scaling::Ten},        {"5", Scaling::Five},
+                                                       {"2", Scaling::Two},         {"4/3", Scaling::FourThirds}};
+    for (const auto& [text, choice] : choices)
+        if (caption == QLatin1String(text))
+            return choice;
+    return Scaling::None;
+}
+
 bool IsRender(Act act)
 {
     return act == Act::Start || act == Act::ZoomPress || act == Act::PickerPress || act == Act::FractalItem
-           || act == Act::ColourItem;
+           || act == Act::ColourItem || act == Act::Dive;
 }
 
 }  // namespace
@@ -85,6 +99,7 @@ Storm::Before Storm::Snapshot(const Action& action) const
     b.answers = m_answers;
     b.depth = m_window.RenderDepth();
     b.closing = m_closing;
+    b.deep = m_window.Deep();
     return b;
 }
 
@@ -111,6 +126,7 @@ void Storm::CheckEffects(const Action& action, const Before& before)
     case Act::About:
     case Act::Comments: CheckDialogEffects(action, before); break;
     case Act::Expose: ExpectRendersStarted(before, 0); break;
+    case Act::Dive: CheckDiveEffects(action, before); break;
     default: CheckControlEffects(action, before); break;
     }
     const bool rendered = Renders() > before.renders;
@@ -136,7 +152,14 @@ void Storm::CheckPressEffects(const Action& action, const Before& before)
     Extended xo = was.Xo, yo = was.Yo, pxc = was.Pxc, pyc = was.Pyc, dP = was.dP;
     if (action.act == Act::ZoomPress) {
         taken = was.Started && was.RenderDone == 1 && action.a > 0 && action.a < 400 && action.b > 0 && action.b < 300;
-        if (taken) {
+        if (taken && before.deep && before.deep->Shows(was)) {  // exact: as the window's own model has it
+            DeepView deep = *before.deep;
+            ExplorationState moved = was;
+            ZoomDeep(deep, moved, action.a, action.b, CheckedScaling(m_window));
+            pxc = moved.Pxc;
+            pyc = moved.Pyc;
+            dP = moved.dP;
+        } else if (taken) {
             pxc = static_cast<Extended>(action.a) * was.StepX + was.Xmin;
             pyc = static_cast<Extended>(action.b - 300) * was.StepY + was.Ymin;
             dP = ScaledHalfWidth(was.dP, CheckedScalingCaption(m_window));
@@ -159,6 +182,16 @@ void Storm::CheckPressEffects(const Action& action, const Before& before)
         Expect(m_window.scaleHalf->isChecked() && m_window.redBox->isChecked() && m_window.greenBox->isChecked()
                    && !m_window.blueBox->isChecked(),
                "the first Start did not restore the scaling and colour choices");
+}
+
+// Taken at the top, every press renders; nested, every press is refused.
+void Storm::CheckDiveEffects(const Action& action, const Before& before)
+{
+    const bool taken = before.state.Started && before.state.RenderDone == 1 && before.depth == 0;
+    const std::uint64_t got = Renders() - before.renders;
+    if (taken)
+        Expect(got >= static_cast<std::uint64_t>(action.a),
+               "a dive of " + std::to_string(action.a) + " presses started " + std::to_string(got) + " renders");
 }
 
 void Storm::CheckMenuEffects(const Action& action, const Before& before)
@@ -304,6 +337,8 @@ void Storm::CheckAfter()
     if (!m_expect.dotShape.empty() || Renders() > 0)
         Expect(std::find(m_expect.dotShape.begin(), m_expect.dotShape.end(), QPoint()) != m_expect.dotShape.end(),
                "the first render drew no z0 dot at the picker centre");
+    if (m_window.Deep() && m_window.Deep()->Shows(m_window.State()))
+        ++m_deepMoves;
     const std::string fault = CheckInvariants(m_window, m_expect, m_draws);
     if (!fault.empty())
         Fail(fault);

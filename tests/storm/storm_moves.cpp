@@ -30,7 +30,7 @@ struct Weight {
 };
 
 // Presses are the commonest moves; the ones that open a modal window are rare.
-constexpr std::array<Weight, 22> Weights = {{
+constexpr std::array<Weight, 23> Weights = {{
     {Act::Start, 6},
     {Act::ZoomPress, 14},
     {Act::PickerPress, 14},
@@ -53,6 +53,7 @@ constexpr std::array<Weight, 22> Weights = {{
     {Act::Expose, 4},
     {Act::About, 1},
     {Act::Comments, 1},
+    {Act::Dive, 3},
 }};
 
 // Points exactly on the rim of the picker disc: refused, however close.
@@ -128,8 +129,19 @@ void Storm::Do(const Action& action)
     case Act::CloseAnsweredNo:
     case Act::CloseAnsweredYes:
     case Act::Expose: DoWindowMove(action); break;
+    case Act::Dive: Dive(action.a); break;
     default: DoControlMove(action); break;
     }
+}
+
+// Presses one after another, each a pixel or two from the centre, with 1/10
+// checked: from any view about twenty of them go past where 80-bit numbers
+// tell the pixels apart. Presses that come while a render runs are refused.
+void Storm::Dive(int presses)
+{
+    QTest::mouseClick(m_window.scaleOneTenth, Qt::LeftButton);
+    for (int k = 0; k < presses; ++k)
+        QTest::mouseClick(m_window.view, Qt::LeftButton, {}, QPoint(Uniform(198, 202), Uniform(148, 152)));
 }
 
 // A disabled item cannot be chosen.
@@ -308,6 +320,7 @@ Action Storm::RandomAction()
     case Act::SaveAsConfirmed: return {act, Uniform(0, 3)};
     case Act::CloseAnsweredNo: return {act, Uniform(0, 1)};
     case Act::Expose: return {act, Uniform(0, 2)};
+    case Act::Dive: return {act, Uniform(17, 22)};
     default: return {act};
     }
 }

@@ -9,6 +9,7 @@
 
 #include "engine/escape.h"
 #include "ui/main_window.h"
+#include "window_render/deep_view.h"
 #include "window_render/surface.h"
 
 namespace zorvix::testing_support {
@@ -22,6 +23,13 @@ inline QImage EngineView(MainWindow& form)
     ColouringState c = form.Colouring();  // the colouring keeps scratch values per pixel
     const PaletteSwitches palette = form.Palette();
     QImage view(ViewWidth, ViewHeight, QImage::Format_RGB32);
+    if (form.Deep() && form.Deep()->Shows(s)) {  // past 80 bits: the certified counts of the exact view
+        CertifiedPicture picture(ExactViewOf(*form.Deep(), s), 1, nullptr);
+        for (int x = 0; x < ViewWidth; ++x)
+            for (int y = 0; y < ViewHeight; ++y)
+                view.setPixel(x, y, ToQRgb(PixelColour(ColourSettingsOf(s), c, palette, picture.Count(x, y))));
+        return view;
+    }
     for (int x = 0; x < ViewWidth; ++x)
         for (int y = 0; y < ViewHeight; ++y) {
             const PlanePoint p = PixelToPoint(static_cast<Coord16>(x), static_cast<Coord16>(y), MainViewMapping(s));
