@@ -45,7 +45,9 @@ public:
     [[nodiscard]] ColouringState& Colouring() noexcept { return m_colouring; }
     [[nodiscard]] bool Terminating() const noexcept { return m_terminating; }
     [[nodiscard]] PaletteSwitches Palette() override;
-    [[nodiscard]] const QImage& WindowSurface() const noexcept { return m_surface->Surface(); }
+    // The window's own surface as shown: at the device's resolution on a
+    // screen whose device pixel ratio is not 1.
+    [[nodiscard]] const QImage& WindowSurface() const noexcept { return m_surface->Shown(); }
     // The renders' counts; a test can force the plain reference kernel here.
     [[nodiscard]] CountSource& Counts() noexcept { return m_counts; }
 
