@@ -19,7 +19,7 @@ void DeviceCopy::SetRatio(const QImage& picture, qreal ratio)
     const QSize size(static_cast<int>(std::ceil(picture.width() * ratio)),
                      static_cast<int>(std::ceil(picture.height() * ratio)));
     m_copy = QImage(size, QImage::Format_RGB32);
-    m_copy.fill(Qt::black);
+    m_copy.fill(Qt::black);  // defined memory; the picture's pixels cover it next
     m_copy.setDevicePixelRatio(ratio);
     TakePixels(picture, picture.rect());
     for (const auto& [key, stroke] : m_strokes)

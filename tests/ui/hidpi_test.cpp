@@ -48,7 +48,8 @@ bool IsBlock(const QImage& device, int x, int y, int ratio)
 }
 
 // Logical pixels of `area` whose device pixels are not one block: detail finer
-// than a logical pixel, which a picture scaled up cannot have.
+// than a logical pixel, which no picture scaled up by nearest pixel can have,
+// the logical surface scaled up included.
 int FinerThanBlocks(const QImage& device, QRect area, int ratio)
 {
     if (!device.rect().contains(QRect(area.topLeft() * ratio, area.size() * ratio)))
