@@ -48,6 +48,8 @@ public:
     // The window's own surface as shown: at the device's resolution on a
     // screen whose device pixel ratio is not 1.
     [[nodiscard]] const QImage& WindowSurface() const noexcept { return m_surface->Shown(); }
+    // The same surface at its logical size, pixel for pixel as a screen of ratio 1 shows it.
+    [[nodiscard]] const QImage& LogicalWindowSurface() const noexcept { return m_surface->Surface(); }
     // The renders' counts; a test can force the plain reference kernel here.
     [[nodiscard]] CountSource& Counts() noexcept { return m_counts; }
 

@@ -86,9 +86,6 @@ protected:
     // A part of the window's surface with no control over it and nothing drawn on it.
     static constexpr QRect Unpainted{0, 410, 24, 170};
 
-    // The window's own surface at its logical size, as a ratio of 1 shows it.
-    const QImage& LogicalSurface() { return static_cast<PictureWidget*>(Surface())->Surface(); }
-
     void StepUp() { QTest::keyClick(form->frameSelector, Qt::Key_Up); }
 
     // The parameter texts' bevels and the picker disc, in window pixels.
@@ -106,7 +103,7 @@ protected:
         EXPECT_EQ(shown.devicePixelRatio(), ratio);
         for (const QRect& area : StrokedAreas())
             EXPECT_GT(FinerThanBlocks(shown, area, ratio), 100) << "at " << area.x() << "," << area.y();
-        EXPECT_TRUE(ShownAsBlocks(shown, LogicalSurface(), Unpainted, ratio)) << "nothing drawn here";
+        EXPECT_TRUE(ShownAsBlocks(shown, form->LogicalWindowSurface(), Unpainted, ratio)) << "nothing drawn here";
     }
 };
 
@@ -116,8 +113,8 @@ TEST_F(Dense, TheWindowSurfaceHasTheDevicesSizeAndItsTextsAreSharp)
     EXPECT_EQ(form->WindowSurface().size(), QSize(2048, 1452)) << "before the first render too";
     Start();
     ExpectSurfaceSharpAt(2);
-    EXPECT_EQ(LogicalSurface().size(), QSize(1024, 726));
-    EXPECT_EQ(LogicalSurface().pixel(DefaultPickerCenterX, DefaultPickerCenterY), QColor(255, 0, 0).rgb());
+    EXPECT_EQ(form->LogicalWindowSurface().size(), QSize(1024, 726));
+    EXPECT_EQ(form->LogicalWindowSurface().pixel(DefaultPickerCenterX, DefaultPickerCenterY), QColor(255, 0, 0).rgb());
     EXPECT_EQ(FinerThanBlocks(Shown(Surface()), Unpainted, 2), 0) << "the background stays flat";
 }
 
@@ -157,7 +154,7 @@ TEST_F(Dense, OnAScreenOfAnotherRatioTextsAreDrawnAgainAtItsResolution)
     ASSERT_TRUE(first && second);
     Start();
     StepUp();
-    const QImage surface = LogicalSurface().copy();
+    const QImage surface = form->LogicalWindowSurface().copy();
     const QImage gallery = form->gallery->Surface().copy();
     const int renders = Renders();
 
@@ -178,7 +175,7 @@ TEST_F(Dense, OnAScreenOfAnotherRatioTextsAreDrawnAgainAtItsResolution)
     ExpectSurfaceSharpAt(2);
     QApplication::processEvents();
     EXPECT_EQ(Renders(), renders);
-    EXPECT_EQ(LogicalSurface(), surface);
+    EXPECT_EQ(form->LogicalWindowSurface(), surface);
     EXPECT_EQ(form->gallery->Surface(), gallery);
 }
 
