@@ -83,7 +83,7 @@ QScreen* ScreenNamed(const char* name)
 
 class Dense : public Window {
 protected:
-    // A part of the window's surface with no control over it and nothing drawn on it.
+    // A strip of the window's surface with no control over it and nothing drawn on it.
     static constexpr QRect Unpainted{0, 410, 24, 170};
 
     void StepUp() { QTest::keyClick(form->frameSelector, Qt::Key_Up); }
