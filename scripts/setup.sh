@@ -73,6 +73,7 @@ build build-sanitize -DZORVIX_SANITIZE=ON -DZORVIX_BUILD_BENCH=OFF
 (cd "$top/build-sanitize" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" -LE cluster)
 # Qt itself is not instrumented: only accesses made from our own code count.
 build build-tsan -DZORVIX_TSAN=ON -DZORVIX_BUILD_BENCH=OFF -- app_tests cli_tests certified_picture_tests \
-    engine_tests picture_tests window_render_tests main_window_tests fast_path_tests event_pump_tests zorvix_storm
+    engine_tests picture_tests window_render_tests main_window_tests fast_path_tests event_pump_tests hidpi_tests \
+    zorvix_storm
 (cd "$top/build-tsan" && QT_QPA_PLATFORM=offscreen TSAN_OPTIONS="ignore_noninstrumented_modules=1" \
     ctest --output-on-failure -j "$jobs" -L threaded)

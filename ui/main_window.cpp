@@ -44,6 +44,10 @@ constexpr int ClientHeight = 726;
 // The view is shown again at most this often while a render runs.
 constexpr qint64 ViewRefreshMs = 16;
 
+// What the window's own surface keeps to draw again at another device pixel
+// ratio: the latest picker and the latest parameter texts.
+enum SurfaceStroke { PickerStroke, ParameterTextsStroke };
+
 }  // namespace
 
 MainWindow::MainWindow(std::unique_ptr<RandomSource> random) : m_injectedRandom(std::move(random))
@@ -56,7 +60,8 @@ MainWindow::MainWindow(std::unique_ptr<RandomSource> random) : m_injectedRandom(
     setFont(SansFont(11));
     m_separator = QLocale::system().decimalPoint().toStdString();
 
-    m_surface = new PictureWidget(this, QSize(ClientWidth, ClientHeight), palette().color(QPalette::Button));
+    m_surface = new PictureWidget(this, QSize(ClientWidth, ClientHeight), palette().color(QPalette::Button),
+                                  OnDenseScreens::SharpStrokes);
     m_surface->setObjectName(QStringLiteral("windowSurface"));
     m_surface->SetMouseDown([this](int x, int y) { PickZ0At(x, y); });
     setCentralWidget(m_surface);
@@ -205,13 +210,17 @@ void MainWindow::RenderMainView()
 
 void MainWindow::DrawPicker(const ExplorationState& s)
 {
-    zorvix::DrawPicker(m_surface->Surface(), s, palette().color(QPalette::Light));
+    m_surface->Draw(PickerStroke, [s, light = palette().color(QPalette::Light)](QImage& surface) {
+        zorvix::DrawPicker(surface, s, light);
+    });
     m_surface->update(PickerDiscBox(s).adjusted(-3, -3, 3, 3));
 }
 
 void MainWindow::DrawParameterTexts(const ExplorationState& s)
 {
-    zorvix::DrawParameterTexts(m_surface->Surface(), s, font(), m_separator);
+    m_surface->Draw(ParameterTextsStroke, [s, font = font(), separator = m_separator](QImage& surface) {
+        zorvix::DrawParameterTexts(surface, s, font, separator);
+    });
     m_surface->update();
 }
 
@@ -247,7 +256,10 @@ void MainWindow::SelectFrame()
         QApplication::setOverrideCursor(Qt::WaitCursor);  // the frame lets no events in
         RenderGalleryFrame();
         QApplication::restoreOverrideCursor();
-        DrawFrameCaptions(gallery->Surface(), m_state, SansFont(11), m_separator);
+        // Kept under its frame: the frame's next captions wipe these.
+        gallery->Draw(m_state.FrameIndex, [s = m_state, separator = m_separator](QImage& picture) {
+            DrawFrameCaptions(picture, s, SansFont(11), separator);
+        });
         gallery->update();
     }
     if (frameSelector->value() == 7)
@@ -257,11 +269,13 @@ void MainWindow::SelectFrame()
 void MainWindow::RenderGalleryFrame()
 {
     RunGalleryRender(m_state, m_colouring, Palette(), gallery->Surface(), m_counts);
+    gallery->TakePixels(FrameArea(FrameAt(m_state.FrameIndex)));
 }
 
 void MainWindow::WhitenGalleryAndReset()
 {
     WhitenGallery(gallery->Surface());
+    gallery->TakeWholePicture();
     gallery->update();
     frameSelector->setEnabled(true);
     frameSelector->setValue(1);  // runs SelectFrame when the value changes

@@ -46,7 +46,11 @@ public:
     [[nodiscard]] ColouringState& Colouring() noexcept { return m_colouring; }
     [[nodiscard]] bool Terminating() const noexcept { return m_terminating; }
     [[nodiscard]] PaletteSwitches Palette() override;
-    [[nodiscard]] const QImage& WindowSurface() const noexcept { return m_surface->Surface(); }
+    // The window's own surface as shown: at the device's resolution on a
+    // screen whose device pixel ratio is not 1.
+    [[nodiscard]] const QImage& WindowSurface() const noexcept { return m_surface->Shown(); }
+    // The same surface at its logical size, pixel for pixel as a screen of ratio 1 shows it.
+    [[nodiscard]] const QImage& LogicalWindowSurface() const noexcept { return m_surface->Surface(); }
     // The renders' counts; a test can force the plain reference kernel here.
     [[nodiscard]] CountSource& Counts() noexcept { return m_counts; }
     // The view past 80 bits the window holds; deep while it Shows() the state.

@@ -64,7 +64,7 @@ void MainWindow::CreateViewControls(QWidget* surface)
 void MainWindow::CreateGalleryControls(QWidget* surface)
 {
     galleryBevel = MakeBevel(surface, "galleryBevel", QRect(592, 100, 422, 572), BevelKind::LoweredBox);
-    gallery = new PictureWidget(surface, QSize(GalleryWidth, GalleryHeight), Qt::white);
+    gallery = new PictureWidget(surface, QSize(GalleryWidth, GalleryHeight), Qt::white, OnDenseScreens::SharpStrokes);
     gallery->setObjectName(QStringLiteral("gallery"));
     gallery->move(600, 108);
     framesCaption =

@@ -9,17 +9,44 @@
 
 namespace zorvix {
 
-PictureWidget::PictureWidget(QWidget* parent, QSize size, const QColor& fill)
-    : QWidget(parent), m_surface(size, QImage::Format_RGB32)
+PictureWidget::PictureWidget(QWidget* parent, QSize size, const QColor& fill, OnDenseScreens dense)
+    : QWidget(parent), m_surface(size, QImage::Format_RGB32), m_dense(dense)
 {
     m_surface.fill(fill);
     setFixedSize(size);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+void PictureWidget::FollowDeviceRatio()
+{
+    if (m_dense == OnDenseScreens::SharpStrokes)
+        m_copy.SetRatio(m_surface, devicePixelRatioF());
+}
+
+void PictureWidget::showEvent(QShowEvent* e)
+{
+    FollowDeviceRatio();
+    QWidget::showEvent(e);
+}
+
+// The ratio is read where it is used: a paint is for the device pixels of the
+// screen the window is on now. When the window moves to a screen of another
+// ratio, or its screen's ratio changes, Qt paints the whole window again at
+// once for the new ratio, and this paint builds the copy afresh first.
 void PictureWidget::paintEvent(QPaintEvent* e)
 {
-    QPainter(this).drawImage(e->rect(), m_surface, e->rect());
+    FollowDeviceRatio();
+    QPainter painter(this);
+    if (!m_copy.IsActive()) {
+        // On a denser screen the painter scales the picture up; with no
+        // smoothing hint set, each pixel becomes a block of its own colour.
+        painter.drawImage(e->rect(), m_surface, e->rect());
+        return;
+    }
+    const QImage& copy = m_copy.Image();
+    const qreal ratio = copy.devicePixelRatio();
+    const QRectF source(QPointF(e->rect().topLeft()) * ratio, QSizeF(e->rect().size()) * ratio);
+    painter.drawImage(QRectF(e->rect()), copy, source);
 }
 
 void PictureWidget::mousePressEvent(QMouseEvent* e)

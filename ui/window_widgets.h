@@ -9,25 +9,52 @@
 #include <QWidget>
 #include <functional>
 
+#include "window_render/device_copy.h"
+
 namespace zorvix {
 
+// How a picture is shown on a screen whose device pixel ratio is not 1.
+enum class OnDenseScreens {
+    PixelBlocks,  // each pixel a block of device pixels: a picture of pixels only
+    SharpStrokes  // through a DeviceCopy: its text and shapes drawn at the device's resolution
+};
+
 // A widget that owns one picture, blits it and reports mouse presses in its
-// own pixel coordinates.
+// own logical pixel coordinates. The picture stays at the widget's logical
+// size whatever the screen; on a denser screen what is shown is scaled up
+// with no smoothing, or, with SharpStrokes, a DeviceCopy that follows the
+// widget's device pixel ratio.
 class PictureWidget : public QWidget {
     Q_OBJECT
 public:
-    PictureWidget(QWidget* parent, QSize size, const QColor& fill);
+    PictureWidget(QWidget* parent, QSize size, const QColor& fill, OnDenseScreens dense = OnDenseScreens::PixelBlocks);
 
+    // The picture, pixel for pixel at its logical size.
     [[nodiscard]] QImage& Surface() noexcept { return m_surface; }
     [[nodiscard]] const QImage& Surface() const noexcept { return m_surface; }
+    // What the screen shows: the device copy while there is one, else the picture.
+    [[nodiscard]] const QImage& Shown() const noexcept { return m_copy.IsActive() ? m_copy.Image() : m_surface; }
     void SetMouseDown(std::function<void(int x, int y)> handler) { m_mouseDown = std::move(handler); }
 
+    // With SharpStrokes, what is drawn on the picture goes through these, so
+    // that the device copy shows it too (see DeviceCopy).
+    void Draw(int key, DeviceCopy::Stroke stroke) { m_copy.Draw(m_surface, key, std::move(stroke)); }
+    void TakePixels(QRect area) { m_copy.TakePixels(m_surface, area); }
+    void TakeWholePicture() { m_copy.TakeWholePicture(m_surface); }
+
 protected:
+    void showEvent(QShowEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
 
 private:
+    // Builds the device copy afresh if the widget's device pixel ratio is not
+    // the copy's: the window has moved to another screen, or its ratio changed.
+    void FollowDeviceRatio();
+
     QImage m_surface;
+    DeviceCopy m_copy;  // stays empty with PixelBlocks
+    OnDenseScreens m_dense;
     std::function<void(int, int)> m_mouseDown;
 };
 

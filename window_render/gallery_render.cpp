@@ -25,6 +25,11 @@ QPoint FrameTopLeft(const FrameGeometry& g) noexcept
     return {FrameColumnPitch * g.m, FrameRowPitch * g.d};
 }
 
+QRect FrameArea(const FrameGeometry& g) noexcept
+{
+    return {FrameTopLeft(g), QSize(FrameSpanX + 1, FrameSpanY + 1)};
+}
+
 QRect FrameCaptionStrip(const FrameGeometry& g) noexcept
 {
     return {FrameTopLeft(g) + QPoint(0, FrameSpanY + 2), QSize(FrameSpanX + 1, 33)};

@@ -39,6 +39,9 @@ struct FrameGeometry {
 // to the left of it.
 [[nodiscard]] QPoint FrameTopLeft(const FrameGeometry& g) noexcept;
 
+// The frame's pixels on the picture, not wrapped: frame -1's lie off it.
+[[nodiscard]] QRect FrameArea(const FrameGeometry& g) noexcept;
+
 // The strip below the frame that its caption lines are written on.
 [[nodiscard]] QRect FrameCaptionStrip(const FrameGeometry& g) noexcept;
 

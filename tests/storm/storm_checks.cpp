@@ -65,7 +65,7 @@ std::string CheckDot(MainWindow& form, const Expectations& expect)
                         s.PickerCenterY - static_cast<int>(std::llrint(s.Yo * 50)));
     const auto at = [&centre](QPoint p) { return std::to_string(p.x()) + "," + std::to_string(p.y()); };
     for (const QPoint offset : expect.dotShape)
-        if (form.WindowSurface().pixel(centre + offset) != Red)
+        if (form.LogicalWindowSurface().pixel(centre + offset) != Red)
             return "the z0 dot is not whole at " + at(centre) + ", where z0 = " + Digits(s.Xo) + " + " + Digits(s.Yo)
                    + "i puts it: " + at(centre + offset) + " is not red";
     for (const QPoint p : RedAroundPickerDisc(form)) {
@@ -160,7 +160,7 @@ std::string CheckSurfaces(MainWindow& form)
         return "the view's surface changed size";
     if (form.gallery->Surface().size() != QSize(405, 555))
         return "the gallery's surface changed size";
-    if (form.WindowSurface().size() != QSize(1024, 726))
+    if (form.LogicalWindowSurface().size() != QSize(1024, 726))
         return "the window's surface changed size";
     return {};
 }
@@ -170,7 +170,7 @@ std::string CheckSurfaces(MainWindow& form)
 std::vector<QPoint> RedAroundPickerDisc(const MainWindow& form)
 {
     std::vector<QPoint> red;
-    const QImage& surface = form.WindowSurface();
+    const QImage& surface = form.LogicalWindowSurface();
     const QRect around = PickerDisc.adjusted(-4, -4, 4, 4);  // a dot at the rim reaches past the disc's box
     for (int y = around.top(); y <= around.bottom(); ++y)
         for (int x = around.left(); x <= around.right(); ++x)

@@ -19,6 +19,29 @@ void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QStri
     qt_message_output(type, context, message);
 }
 
+#ifdef ZORVIX_TEST_SCALE_FACTOR
+// Screens scaled as by a desktop at ZORVIX_TEST_SCALE_FACTOR: two of them side
+// by side, the second with 1.5 times the first's device pixels per point,
+// each large enough to hold the window (the platform's own screen would hold
+// only 400 x 300 points).
+void UseScaledScreens(const QTemporaryDir& dir)
+{
+    const QString config = dir.filePath(QStringLiteral("screens.json"));
+    QFile file(config);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(config));
+    file.write(R"({"screens": [
+        {"name": "first", "x": 0, "y": 0, "width": 2400, "height": 1600,
+         "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
+        {"name": "second", "x": 2400, "y": 0, "width": 3600, "height": 2400,
+         "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    file.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config));
+    qputenv("QT_SCALE_FACTOR", ZORVIX_TEST_SCALE_FACTOR);
+    qputenv("QT_SCREEN_SCALE_FACTORS", "first=1;second=1.5");
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -30,6 +53,9 @@ int main(int argc, char* argv[])
     // folders, /proc among them, for the next.
     const QTemporaryDir settings;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
+#ifdef ZORVIX_TEST_SCALE_FACTOR
+    UseScaledScreens(settings);
+#endif
     testing::InitGoogleTest(&argc, argv);
     zorvix::UseUnixEventDispatcher();
     QApplication app(argc, argv);
