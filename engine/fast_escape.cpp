@@ -93,14 +93,22 @@ template <std::uint8_t Kind, bool Cycles>
     return f;
 }
 
-[[nodiscard]] KernelWork Finish(Fate f, std::int32_t i, std::int32_t nmax, std::int32_t proofSteps) noexcept
+// What an orbit came to, with the iterate that failed the escape test (the
+// last one reached, for an orbit that did not escape).
+struct Ended {
+    KernelWork work;
+    Extended re = 0;
+    Extended im = 0;
+};
+
+[[nodiscard]] Ended Finish(Fate f, std::int32_t i, std::int32_t nmax, std::int32_t proofSteps, const Orbit& o) noexcept
 {
     switch (f) {
-    case Fate::Escaped: return {i, i, proofSteps};
-    case Fate::Repeated: return {nmax, i + 1, proofSteps};
+    case Fate::Escaped: return {{i, i, proofSteps}, o.re, o.im};
+    case Fate::Repeated: return {{nmax, i + 1, proofSteps}, o.re, o.im};
     case Fate::Going: break;
     }
-    return {nmax, i, proofSteps};
+    return {{nmax, i, proofSteps}, o.re, o.im};
 }
 
 // The first steps of every orbit, with nothing but the orbit in the x87
@@ -138,15 +146,15 @@ template <std::uint8_t Kind>
 }
 
 template <std::uint8_t Kind, bool Cycles>
-KernelWork Iterate(const KernelInputs& in, Extended cre, Extended cim) noexcept
+Ended Iterate(const KernelInputs& in, Extended cre, Extended cim) noexcept
 {
     Extended re = in.Xo, im = in.Yo;
     std::int32_t i = 0;
     if (EscapesWithin<Kind>(re, im, cre, cim, in.EscapeLimit, i, std::min(in.Nmax, kPlainStart)))
-        return {i, i, 0};
+        return {{i, i, 0}, re, im};
     Orbit o = OrbitFrom(re, im, cre, cim, in.EscapeLimit);
     const Fate f = Run<Kind, Cycles>(o, i, in.Nmax);
-    return Finish(f, i, in.Nmax, 0);
+    return Finish(f, i, in.Nmax, 0, o);
 }
 
 constexpr bool TriesProofs(std::uint8_t kind)
@@ -242,13 +250,13 @@ struct ProofSchedule {
 };
 
 template <std::uint8_t Kind>
-KernelWork IterateWithProofs(const KernelInputs& in, Extended cre, Extended cim) noexcept
+Ended IterateWithProofs(const KernelInputs& in, Extended cre, Extended cim) noexcept
 {
     const std::int32_t nmax = in.Nmax;
     Extended re = in.Xo, im = in.Yo;
     std::int32_t i = 0;
     if (EscapesWithin<Kind>(re, im, cre, cim, in.EscapeLimit, i, std::min(nmax, kPlainStart)))
-        return {i, i, 0};
+        return {{i, i, 0}, re, im};
     Orbit o = OrbitFrom(re, im, cre, cim, in.EscapeLimit);
     // The imaginary part of every iterate stays zero: each term of Im holds a factor y.
     const bool real = cim == 0 && in.Yo == 0;
@@ -259,10 +267,10 @@ KernelWork IterateWithProofs(const KernelInputs& in, Extended cre, Extended cim)
         if (!first) {
             f = Run<Kind, true>(o, i, std::min(nmax, schedule.next));
             if (f != Fate::Going || i == nmax)
-                return Finish(f, i, nmax, proofSteps);
+                return Finish(f, i, nmax, proofSteps, o);
             if (nmax - i < 8 * schedule.window) {
                 f = Run<Kind, true>(o, i, nmax);
-                return Finish(f, i, nmax, proofSteps);
+                return Finish(f, i, nmax, proofSteps, o);
             }
         }
         // The first watch, right after the plain start, is two steps long:
@@ -278,7 +286,7 @@ KernelWork IterateWithProofs(const KernelInputs& in, Extended cre, Extended cim)
         const std::int32_t stop = i + std::min(first ? kFirstWindow : schedule.window, nmax - i);
         f = real ? Probe<Kind, true>(o, i, stop, q, closest) : Probe<Kind, false>(o, i, stop, q, closest);
         if (f != Fate::Going || i == nmax)
-            return Finish(f, i, nmax, proofSteps);
+            return Finish(f, i, nmax, proofSteps, o);
         // No disc can contract where |f'|^2 does not over the period, and
         // only real orbits have intervals: then there is nothing to try.
         const bool mayContract = q.squaredContraction < 1 && (!first || closest < kFarthestFirstReturn);
@@ -293,7 +301,7 @@ KernelWork IterateWithProofs(const KernelInputs& in, Extended cre, Extended cim)
         const TrapResult proof = ProveNeverEscapes(q, cre, cim, in.EscapeLimit);
         proofSteps += proof.work;
         if (proof.proven)
-            return {nmax, i, proofSteps};
+            return {{nmax, i, proofSteps}, o.re, o.im};
         if (!first)
             schedule.After(i, nmax, proof.wait);
     }
@@ -301,23 +309,38 @@ KernelWork IterateWithProofs(const KernelInputs& in, Extended cre, Extended cim)
 
 }  // namespace
 
-KernelWork FastEscapeWork(const KernelInputs& in, Extended cre, Extended cim, CycleCheck cycles) noexcept
+namespace {
+
+Ended FastEscape(const KernelInputs& in, Extended cre, Extended cim, CycleCheck cycles) noexcept
 {
     RequireFloatMode();
-    KernelWork work;
+    Ended ended;
     const bool known = WithKind(in.kind, [&]<std::uint8_t K>() {
         if (cycles == CycleCheck::Off)
-            work = Iterate<K, false>(in, cre, cim);
+            ended = Iterate<K, false>(in, cre, cim);
         else if (cycles == CycleCheck::Repeats || !TriesProofs(K) || in.Nmax < ProofSchedule::kWorthTrying)
-            work = Iterate<K, true>(in, cre, cim);
+            ended = Iterate<K, true>(in, cre, cim);
         else if constexpr (TriesProofs(K))
-            work = IterateWithProofs<K>(in, cre, cim);
+            ended = IterateWithProofs<K>(in, cre, cim);
     });
     if (known)
-        return work;
+        return ended;
     // No other kind occurs; the reference still gives its answer for one.
     const std::int32_t count = EscapeCount(in, cre, cim);
-    return {count, count, 0};
+    return {{count, count, 0}, 0, 0};
+}
+
+}  // namespace
+
+KernelWork FastEscapeWork(const KernelInputs& in, Extended cre, Extended cim, CycleCheck cycles) noexcept
+{
+    return FastEscape(in, cre, cim, cycles).work;
+}
+
+EscapeEnd FastEscapeEnd(const KernelInputs& in, Extended cre, Extended cim, CycleCheck cycles) noexcept
+{
+    const Ended ended = FastEscape(in, cre, cim, cycles);
+    return {ended.work.count, ended.re, ended.im};
 }
 
 std::int32_t FastEscapeCount(const KernelInputs& in, Extended cre, Extended cim, CycleCheck cycles) noexcept
