@@ -114,7 +114,7 @@ PictureOutcome DrawCertified(const RenderOptions& o, BandRange range, ColouringS
         return picture.CountRows(firstRow, rows, out);
     };
     const PictureOutcome outcome =
-        RenderCountedRows(o.width, counter, RenderColours(o), c, o.boxes, range.firstRow, range.rows, hooks);
+        RenderCountedRows(o.width, counter, RenderColours(o), c, o.boxes, range.firstRow, range.rows, hooks, o.print);
     const std::uint64_t undecided = picture.Counts().undecided;
     if (outcome == PictureOutcome::Done && undecided > 0)
         std::fprintf(stderr,
@@ -144,8 +144,8 @@ PictureOutcome Draw(const RenderOptions& o, BandRange range, Outputs& outputs, c
         hooks.bandPixels = 1 << 12;
         outcome = DrawCertified(o, range, c, hooks, bar);
     } else {
-        outcome =
-            RenderPictureRows(RenderView(o), RenderColours(o), c, o.boxes, &pool, range.firstRow, range.rows, hooks);
+        outcome = RenderPictureRows(RenderView(o), RenderColours(o), c, o.boxes, &pool, range.firstRow, range.rows,
+                                    hooks, o.print);
     }
     bar.End();
     return outcome;

@@ -53,6 +53,15 @@ OPTIONS
     --spread S         the colour spread of Colors, 1 to 1000 (default 340)
     --seed N           the random draws of modes @RANDOM_MODES_AND@: the same seed
                        gives the same picture (default: from the clock)
+    --smooth           colour a continuous count instead of the count, so
+                       that bands blend; see COLOUR FOR PRINTS
+    --palette FILE     colour escaping pixels from a GIMP (.gpl) or Fractint
+                       (.map) palette, a cyclic gradient through its colours
+    --palette-offset P  the palette position of count 0, in colours,
+                       from -1000000 to 1000000 (default 0)
+    --palette-density D  palette colours per count, above 0 and up to
+                       1000000 (default 1)
+    --distance         darken pixels near the set by the distance estimate
     --size WxH         picture size in pixels, each side 1 to 1000000
                        (default 400x300)
     --threads N        worker threads counting beside the main thread,
@@ -69,6 +78,39 @@ OPTIONS
                        terminal, one line each
     -h, --help         this text
     --version          the program's version
+
+COLOUR FOR PRINTS
+    None of these changes a count or the counts file, and pixels that reach
+    the limit keep their mode's colour. They read z_n, the iterate at which
+    the escape test |z|^2 < 4 failed: the 80-bit kernel's own value, found
+    again by its own steps, then followed past it while |z| < 32, at most 8
+    more steps (z_N, N = n + those steps), for the colour alone.
+
+    With --smooth a pixel's colour is that of nu = N + 1 - log(log|z_N| /
+    log 2) / log d, which is n + 1 at |z_n| = 2 and the same on both sides of
+    every edge of the count bands. d is the formula's degree (3 for z^2 - z^3
+    and the |z|^3 formulas), and 2 for z^2 - sin z, whose growth follows its
+    z^2 term on the real axis and is exponential off it: its nu stays
+    continuous but falls behind the count far from the set. Without a
+    palette, nu between counts k and k + 1 mixes the mode's colours of k and
+    k + 1 (with --rgb and --spread as they are), linearly by nu - k.
+
+    A palette file holds lines "R G B [name]", each 0 to 255; a .gpl file
+    starts with "GIMP Palette", and its "Name:" and "Columns:" lines and "#"
+    comments are skipped, as are blank lines and "#" lines in a .map file.
+    Position p of the palette is colour p modulo their number, mixed linearly
+    with the next; a pixel takes position nu * D + P with --smooth, and
+    count * D + P without it. A bad file stops the render with one line
+    naming the file and the line, status 2, and nothing written.
+
+    With --distance the colour is multiplied by sqrt(min(1, E / 2 pixels)):
+    E = |z_N| log|z_N| / |dz_N/dc| is about half the distance to the set
+    (z^2): lines too thin for a pixel show. dz/dc is carried only when asked
+    for; the |z|^3 formulas have none, and are refused.
+
+    These need the 80-bit kernel's z: with certified counts --smooth and
+    --distance are refused (--palette works). Bands and stitch give the same
+    bytes as one run.
 
 CERTIFIED COUNTS
     With --arithmetic x87 every count is the window's: the 80-bit kernel's,
@@ -137,6 +179,9 @@ EXAMPLES
     zorvix-render --centre -0.7436438870,0.1318259042 --half-width 0.0002 \
         --nmax 5000 --size 1920x1080 --counts deep.counts deep.png
     zorvix-render --centre 3e-101,1 --half-width 1e-100 --nmax 5000 deep.png
+    zorvix-render --smooth --distance --size 3840x2160 --nmax 1000 print.png
+    zorvix-render --smooth --palette-density 0.2 --size 1920x1080 \
+        --palette /usr/share/mypaint/palettes/Tango_Palette.gpl tango.png
     zorvix-render --size 20000x20000 --band 3/8 poster-3.part
     zorvix-render stitch poster.png poster-*.part
 )";

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -19,38 +20,86 @@ namespace {
 // counts, so most colours are looked up rather than worked out.
 class ColourCache {
 public:
-    ColourCache() { m_counts.fill(NoCount); }
+    explicit ColourCache(const PrintColouring& print) : m_print(print) { m_counts.fill(NoCount); }
 
     [[nodiscard]] Colour Of(const ColourSettings& s, ColouringState& c, PaletteSwitches boxes, std::int32_t count)
     {
         const auto slot = static_cast<std::size_t>(static_cast<std::uint32_t>(count)) % Size;
         if (m_counts[slot] != count) {
             m_counts[slot] = count;
-            m_colours[slot] = PixelColour(s, c, boxes, count);
+            m_colours[slot] = Work(s, c, boxes, count);
         }
         return m_colours[slot];
     }
 
 private:
+    // A palette colours the escaping counts; the others stay the mode's.
+    [[nodiscard]] Colour Work(const ColourSettings& s, ColouringState& c, PaletteSwitches boxes,
+                              std::int32_t count) const
+    {
+        if (m_print.palette && count >= 0 && count < s.nmax)
+            return m_print.PaletteColour(count);
+        return PixelColour(s, c, boxes, count);
+    }
+
     static constexpr std::size_t Size = 4096;
+    const PrintColouring& m_print;
     // No count is this low: the lowest, -1, marks an undecided pixel.
     static constexpr std::int32_t NoCount = INT32_MIN;
     std::array<std::int32_t, Size> m_counts;
     std::array<Colour, Size> m_colours{};
 };
 
+void PutColour(std::vector<std::uint8_t>& rgb, std::size_t i, Colour colour) noexcept
+{
+    rgb[3 * i] = static_cast<std::uint8_t>(colour & 0xFF);
+    rgb[3 * i + 1] = static_cast<std::uint8_t>((colour >> 8) & 0xFF);
+    rgb[3 * i + 2] = static_cast<std::uint8_t>((colour >> 16) & 0xFF);
+}
+
 // Colours never go through threads: a colour mode keeps scratch values.
 void ColourCounts(const ColourSettings& s, ColouringState& c, PaletteSwitches boxes, ColourCache& colours,
                   std::span<const std::int32_t> counts, std::vector<std::uint8_t>& rgb)
 {
     rgb.resize(3 * counts.size());
-    for (std::size_t i = 0; i < counts.size(); ++i) {
-        const Colour colour = colours.Of(s, c, boxes, counts[i]);
-        rgb[3 * i] = static_cast<std::uint8_t>(colour & 0xFF);
-        rgb[3 * i + 1] = static_cast<std::uint8_t>((colour >> 8) & 0xFF);
-        rgb[3 * i + 2] = static_cast<std::uint8_t>((colour >> 16) & 0xFF);
-    }
+    for (std::size_t i = 0; i < counts.size(); ++i)
+        PutColour(rgb, i, colours.Of(s, c, boxes, counts[i]));
 }
+
+// The print colourings that read where an escaping orbit ends. A pixel's
+// colour is a function of its inputs, point and count alone, so bands and
+// threads cannot change it; the ends come from the count grid's threads.
+struct OrbitColours {
+    const KernelInputs& inputs;
+    const ColourSettings& s;
+    ColouringState& c;
+    PaletteSwitches boxes;
+    const PrintColouring& print;
+    ColourCache& cache;
+    double pixel;  // plane units
+    ContinuousCounter counter{inputs.EscapeLimit, inputs.kind};
+
+    [[nodiscard]] Colour Of(std::int32_t count, const OrbitSummary& end)
+    {
+        if (count < 0 || count >= s.nmax)
+            return cache.Of(s, c, boxes, count);
+        const Colour colour = print.smooth ? Continuous(counter.Of(end, count)) : cache.Of(s, c, boxes, count);
+        return print.distance ? ScaleColour(colour, DistanceShade(DistanceEstimate(end), pixel)) : colour;
+    }
+
+    // The palette at nu, or the mode's colours of the counts either side of it mixed.
+    [[nodiscard]] Colour Continuous(double nu)
+    {
+        if (print.palette)
+            return print.PaletteColour(nu);
+        const double last = static_cast<double>(s.nmax - 1);
+        const double at = std::clamp(nu, 0.0, last);
+        const double below = std::floor(at);
+        const auto n = static_cast<std::int32_t>(below);
+        const std::int32_t above = std::min(n + 1, s.nmax - 1);
+        return MixColours(cache.Of(s, c, boxes, n), cache.Of(s, c, boxes, above), at - below);
+    }
+};
 
 struct PictureLoop {
     const PictureView& view;
@@ -59,10 +108,11 @@ struct PictureLoop {
     PaletteSwitches boxes;
     WorkerPool* pool;
     const PictureHooks& hooks;
+    const PrintColouring& print;
     PlanePoints columns = ColumnPoints(view);
     std::vector<std::int32_t> counts{};
     std::vector<std::uint8_t> rgb{};
-    std::unique_ptr<ColourCache> colours = std::make_unique<ColourCache>();
+    std::unique_ptr<ColourCache> colours = std::make_unique<ColourCache>(print);
 
     // A band of rows is a count grid of the picture's columns and its rows.
     struct Band {
@@ -84,8 +134,14 @@ struct PictureLoop {
         for (std::int32_t r = 0; r < rows; ++r)
             cim[static_cast<std::size_t>(r)] = view.Cim(firstRow + r);
         auto grid = std::make_shared<CountGrid>(
-            view.inputs, columns, std::make_shared<const std::vector<Extended>>(std::move(cim)), hooks.stop);
+            view.inputs, columns, std::make_shared<const std::vector<Extended>>(std::move(cim)), hooks.stop, Detail());
         return {firstRow, std::move(grid)};
+    }
+
+    // The orbits' ends are worked out by the threads that count them.
+    [[nodiscard]] OrbitDetail Detail() const noexcept
+    {
+        return print.distance ? OrbitDetail::EndWithDerivative : print.smooth ? OrbitDetail::End : OrbitDetail::None;
     }
 
     void Post(const Band& band) const
@@ -103,7 +159,20 @@ struct PictureLoop {
         for (std::int32_t r = 0; r < rows; ++r)
             for (std::int32_t x = 0; x < view.width; ++x, ++i)
                 counts[i] = grid.Peek(grid.IndexOf(x, r));
-        ColourCounts(s, c, boxes, *colours, counts, rgb);
+        if (print.ReadsOrbit())
+            ColourOrbits(grid);
+        else
+            ColourCounts(s, c, boxes, *colours, counts, rgb);
+    }
+
+    void ColourOrbits(const CountGrid& grid)
+    {
+        OrbitColours orbits{view.inputs, s, c, boxes, print, *colours, static_cast<double>(std::fabs(view.stepX))};
+        rgb.resize(3 * counts.size());
+        std::size_t i = 0;
+        for (std::int32_t r = 0; r < grid.Layout().rows; ++r)
+            for (std::int32_t x = 0; x < view.width; ++x, ++i)
+                PutColour(rgb, i, orbits.Of(counts[i], grid.End(grid.IndexOf(x, r))));
     }
 
     [[nodiscard]] bool Hand(const Band& band)
@@ -149,11 +218,11 @@ struct PictureLoop {
 
 PictureOutcome RenderPictureRows(const PictureView& view, const ColourSettings& s, ColouringState& c,
                                  PaletteSwitches boxes, WorkerPool* pool, std::int32_t firstRow, std::int32_t rows,
-                                 const PictureHooks& hooks)
+                                 const PictureHooks& hooks, const PrintColouring& print)
 {
     if (view.width <= 0 || rows <= 0)
         return PictureOutcome::Done;
-    PictureLoop loop{view, s, c, boxes, pool, hooks};
+    PictureLoop loop{view, s, c, boxes, pool, hooks, print};
     const PictureOutcome outcome = loop.Run(firstRow, rows);
     if (pool != nullptr)
         pool->Post(nullptr);  // the workers leave the last band
@@ -162,13 +231,13 @@ PictureOutcome RenderPictureRows(const PictureView& view, const ColourSettings& 
 
 PictureOutcome RenderCountedRows(std::int32_t width, const RowCounter& counter, const ColourSettings& s,
                                  ColouringState& c, PaletteSwitches boxes, std::int32_t firstRow, std::int32_t rows,
-                                 const PictureHooks& hooks)
+                                 const PictureHooks& hooks, const PrintColouring& print)
 {
     const std::int32_t end = firstRow + rows;
     const std::int32_t step = BandRows(width, rows, hooks.bandPixels);
     std::vector<std::int32_t> counts;
     std::vector<std::uint8_t> rgb;
-    const auto colours = std::make_unique<ColourCache>();
+    const auto colours = std::make_unique<ColourCache>(print);
     for (std::int32_t row = firstRow; row < end; row += step) {
         const std::int32_t band = std::min(step, end - row);
         counts.resize(static_cast<std::size_t>(band) * static_cast<std::size_t>(width));

@@ -120,7 +120,23 @@ INSTANTIATE_TEST_SUITE_P(
                 {"--size", "10x3", "--band", "0/4", "v.part"},
                 "--band 0/4 asks for more bands than the picture has rows (3)"},
         Refusal{"quiet_and_progress", {"-q", "--progress", "v.png"}, "give --quiet or --progress, not both"},
-        Refusal{"counts_over_the_picture", {"--counts", "./v.png", "v.png"}, "--counts must name another file"}),
+        Refusal{"counts_over_the_picture", {"--counts", "./v.png", "v.png"}, "--counts must name another file"},
+        Refusal{"smooth_certified",
+                {"--smooth", "--arithmetic", "certified", "v.png"},
+                "--smooth reads the 80-bit kernel's final z, which certified counts do not have"},
+        Refusal{"distance_deep_auto", {"--distance", "--half-width", "1e-30", "v.png"}, "--distance reads the 80-bit"},
+        Refusal{"distance_absolute_value_kind",
+                {"--distance", "--kind", "9", "v.png"},
+                "--distance needs a formula with a derivative in z; --kind 9 holds |z|"},
+        Refusal{
+            "palette_offset_alone", {"--palette-offset", "2", "v.png"}, "--palette-offset and --palette-density need"},
+        Refusal{"palette_density_0",
+                {"--palette", "plain.txt", "--palette-density", "0", "v.png"},
+                "--palette-density must be a number above 0"},
+        Refusal{"palette_offset_nan", {"--palette-offset", "nan", "v.png"}, "--palette-offset must be a number"},
+        Refusal{"palette_missing", {"--palette", "no.gpl", "v.png"}, "cannot read palette no.gpl: No such file"},
+        Refusal{"palette_empty", {"--palette", "plain.txt", "v.png"}, "palette plain.txt holds no colours"},
+        Refusal{"palette_is_a_folder", {"--palette", ".", "v.png"}, "cannot read palette .:"}),
     [](const auto& info) { return info.param.name; });
 
 // zorvix-render, `zorvix render` and `zorvix` all print the one text.

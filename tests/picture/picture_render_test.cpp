@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -224,6 +226,103 @@ TEST(PictureRender, StopsBetweenBandsBeforeTheFirstAndOnAFailedBand)
     EXPECT_EQ(RenderPictureRows(view, ColourSettingsOf(s), c, {}, &pool, 0, 10, failing), PictureOutcome::Refused);
     EXPECT_EQ(bands, 3);
 }
+
+struct Print {
+    std::string name;
+    bool smooth, distance, palette;
+};
+
+void PrintTo(const Print& p, std::ostream* out)
+{
+    *out << p.name;
+}
+
+PrintColouring ColouringOf(const Print& p)
+{
+    PrintColouring print;
+    print.smooth = p.smooth;
+    print.distance = p.distance;
+    if (p.palette) {
+        print.palette.emplace(std::vector<Colour>{colours::Red, colours::Yellow, colours::Navy});
+        print.paletteDensity = 0.3;
+        print.paletteOffset = 1.25;
+    }
+    return print;
+}
+
+// A pixel's print colour worked out on its own: its orbit iterated again
+// from z0 with ContinuedOrbitEnd, not the grid's, and the mode's colours
+// taken straight from PixelColour.
+Colour ExpectedColour(const PrintColouring& print, const ExplorationState& s, ColouringState& c, Extended cre,
+                      Extended cim, double pixel)
+{
+    const KernelInputs in = KernelInputsOf(s);
+    const ColourSettings settings = ColourSettingsOf(s);
+    const std::int32_t count = EscapeCount(in, cre, cim);
+    if (count == s.Nmax)
+        return PixelColour(settings, c, {true, false, true}, count);
+    const OrbitSummary end =
+        SummaryOf(ContinuedOrbitEnd(in, cre, cim, count, Continuation{}, print.distance), print.distance);
+    const double nu = print.smooth ? ContinuousCounter(in.EscapeLimit, in.kind).Of(end, count) : count;
+    Colour colour = 0;
+    if (print.palette) {
+        colour = print.palette->At(nu * print.paletteDensity + print.paletteOffset);
+    } else {
+        const double at = std::clamp(nu, 0.0, s.Nmax - 1.0);
+        const auto n = static_cast<std::int32_t>(std::floor(at));
+        colour = MixColours(PixelColour(settings, c, {true, false, true}, n),
+                            PixelColour(settings, c, {true, false, true}, std::min(n + 1, s.Nmax - 1)), at - n);
+    }
+    return print.distance ? ScaleColour(colour, DistanceShade(DistanceEstimate(end), pixel)) : colour;
+}
+
+class PrintRender : public testing::TestWithParam<Print> {};
+
+// The counts stay the plain kernel's; each colour is the pixel's own; and a
+// picture made in two runs of rows, other bands and threads, is the same.
+TEST_P(PrintRender, CountsUnchangedColoursPerPixelBandsIdentical)
+{
+    ExplorationState s = StateOf({"", 2, -0.75L, 0.1L, 1.4L, 1.0L, 64, 48});
+    s.Nmax = 400;
+    s.ColorMode = 1;
+    ColouringState c = SeededColouring(s);
+    const PictureView view = PictureViewOf(s, 64, 48);
+    const PrintColouring print = ColouringOf(GetParam());
+    WorkerPool pool(2);
+    Handed whole, top, bottom;
+    ASSERT_EQ(RenderPictureRows(view, ColourSettingsOf(s), c, {true, false, true}, &pool, 0, 48,
+                                Recording(whole, 64 * 5), print),
+              PictureOutcome::Done);
+    ASSERT_EQ(RenderPictureRows(view, ColourSettingsOf(s), c, {true, false, true}, nullptr, 0, 17,
+                                Recording(top, 64 * 48), print),
+              PictureOutcome::Done);
+    bottom.nextRow = 17;
+    ASSERT_EQ(RenderPictureRows(view, ColourSettingsOf(s), c, {true, false, true}, &pool, 17, 31, Recording(bottom, 64),
+                                print),
+              PictureOutcome::Done);
+    top.rgb.insert(top.rgb.end(), bottom.rgb.begin(), bottom.rgb.end());
+    EXPECT_EQ(top.rgb, whole.rgb);
+    int escaped = 0;
+    for (std::int32_t y = 0; y < 48; ++y)
+        for (std::int32_t x = 0; x < 64; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * 64 + static_cast<std::size_t>(x);
+            ASSERT_EQ(whole.counts[i], EscapeCount(KernelInputsOf(s), view.Cre(x), view.Cim(y)));
+            escaped += whole.counts[i] < s.Nmax;
+            const Colour colour =
+                ExpectedColour(print, s, c, view.Cre(x), view.Cim(y), static_cast<double>(view.stepX));
+            ASSERT_EQ(ComposeColour(whole.rgb[3 * i], whole.rgb[3 * i + 1], whole.rgb[3 * i + 2]), colour)
+                << x << "," << y << " count " << whole.counts[i];
+        }
+    EXPECT_GT(escaped, 1000);
+    EXPECT_LT(escaped, 64 * 48);
+}
+
+INSTANTIATE_TEST_SUITE_P(Colourings, PrintRender,
+                         testing::Values(Print{"smooth", true, false, false},
+                                         Print{"smooth_palette", true, false, true},
+                                         Print{"palette", false, false, true}, Print{"distance", false, true, false},
+                                         Print{"smooth_distance_palette", true, true, true}),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace zorvix
