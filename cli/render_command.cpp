@@ -123,8 +123,33 @@ PictureOutcome DrawCertified(const RenderOptions& o, BandRange range, ColouringS
     return outcome;
 }
 
+// The whole picture counted once, for --histogram, before it is drawn:
+// memory holds the histogram and a band, never the picture.
+PictureOutcome CountHistogramOf(const RenderOptions& o, const StopFlag& stop, WorkerPool& pool,
+                                CountHistogram& histogram)
+{
+    ColouringState c = RenderColouring(o.view.Nmax, o.seed.value_or(0));
+    PictureHooks hooks;
+    hooks.stop = &stop;
+    hooks.band = [&histogram, &o](const PictureBand& band) {
+        histogram.Add(band.counts, o.view.Nmax);
+        return true;
+    };
+    const PictureOutcome outcome =
+        RenderPictureRows(RenderView(o), RenderColours(o), c, o.boxes, &pool, 0, o.height, hooks);
+    histogram.Finish();
+    return outcome;
+}
+
 PictureOutcome Draw(const RenderOptions& o, BandRange range, Outputs& outputs, const StopFlag& stop, WorkerPool& pool)
 {
+    PrintColouring print = o.print;
+    CountHistogram histogram;
+    if (o.histogram) {
+        if (const PictureOutcome counted = CountHistogramOf(o, stop, pool, histogram); counted != PictureOutcome::Done)
+            return counted;
+        print.histogram = &histogram;
+    }
     ColouringState c = RenderColouring(o.view.Nmax, o.seed.value_or(ClockSeed()));
     const bool terminal = isatty(STDERR_FILENO) == 1;
     ProgressBar bar(o.progress || (!o.quiet && terminal), terminal, range.rows);
@@ -145,7 +170,7 @@ PictureOutcome Draw(const RenderOptions& o, BandRange range, Outputs& outputs, c
         outcome = DrawCertified(o, range, c, hooks, bar);
     } else {
         outcome = RenderPictureRows(RenderView(o), RenderColours(o), c, o.boxes, &pool, range.firstRow, range.rows,
-                                    hooks, o.print);
+                                    hooks, print);
     }
     bar.End();
     return outcome;

@@ -62,6 +62,9 @@ OPTIONS
     --palette-density D  palette colours per count, above 0 and up to
                        1000000 (default 1)
     --distance         darken pixels near the set by the distance estimate
+    --histogram        spread the palette evenly over the picture's escaping
+                       pixels instead of over their counts (needs --palette;
+                       not with --band or certified counts)
     --size WxH         picture size in pixels, each side 1 to 1000000
                        (default 400x300)
     --threads N        worker threads counting beside the main thread,
@@ -102,6 +105,14 @@ COLOUR FOR PRINTS
     with the next; a pixel takes position nu * D + P with --smooth, and
     count * D + P without it. A bad file stops the render with one line
     naming the file and the line, status 2, and nothing written.
+
+    With --histogram the position is instead F(nu) * C * D + P, where C is the
+    palette's number of colours and F(nu) the share of the picture's
+    escaping pixels whose count is below nu (for nu between counts k and
+    k + 1, that much of the share at k more), so each colour of the palette
+    covers about as many pixels as the next. It needs every count of the
+    picture before the first row is coloured: the picture is counted twice,
+    and a band alone cannot be coloured so.
 
     With --distance the colour is multiplied by sqrt(min(1, E / 2 pixels)):
     E = |z_N| log|z_N| / |dz_N/dc| is about half the distance to the set

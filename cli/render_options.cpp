@@ -280,7 +280,8 @@ const Rule* FindRule(const std::string& name, const Grammar& g)
 struct Words {
     std::vector<std::pair<const Rule*, std::string>> values;  // in the order given
     std::vector<std::string> positional;
-    bool help = false, version = false, quiet = false, progress = false, smooth = false, distance = false;
+    bool help = false, version = false, quiet = false, progress = false, smooth = false, distance = false,
+         histogram = false;
 };
 
 // A switch's name; false for an unknown one.
@@ -293,6 +294,7 @@ bool SetSwitch(const std::string& name, Words& w, const Grammar& g)
                  : name == "progress"             ? &w.progress
                  : name == "smooth"               ? &w.smooth
                  : name == "distance"             ? &w.distance
+                 : name == "histogram"            ? &w.histogram
                                                   : nullptr;
     if (flag != nullptr)
         *flag = true;
@@ -482,9 +484,17 @@ std::optional<std::string> CheckPrintColouring(RenderOptions& o)
     if (o.print.distance && !HasComplexDerivative(o.view.FractalKind))
         return "--distance needs a formula with a derivative in z; --kind " + std::to_string(o.view.FractalKind)
                + " holds |z|";
-    if (o.paletteFile.empty())
+    if (o.histogram && o.band)
+        return std::string("--histogram needs the whole picture's counts, which one band does not have; leave out "
+                           "--band or --histogram");
+    if (o.histogram && o.certified)
+        return std::string("--histogram takes the 80-bit kernel's counts only; give --arithmetic x87");
+    if (o.paletteFile.empty()) {
+        if (o.histogram)
+            return std::string("--histogram spreads a palette over the picture's counts; give --palette");
         return o.paletteShiftGiven ? std::optional<std::string>("--palette-offset and --palette-density need --palette")
                                    : std::nullopt;
+    }
     PaletteRead palette = ReadPalette(o.paletteFile);
     if (!palette.error.empty())
         return palette.error;
@@ -520,6 +530,7 @@ RenderCommand ParseRenderCommand(const std::vector<std::string>& arguments)
         return BadInput(*problem);
     command.options.print.smooth = words.smooth;
     command.options.print.distance = words.distance;
+    command.options.histogram = words.histogram;
     if (auto problem = CheckPrintColouring(command.options))
         return BadInput(*problem);
     return command;

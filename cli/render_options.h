@@ -60,6 +60,7 @@ struct RenderOptions {
     // the options are checked); the palette's file and whether its offset
     // or density were given.
     PrintColouring print{};
+    bool histogram = false;  // spread the palette over the picture's counts
     std::string paletteFile;
     bool paletteShiftGiven = false;
 };

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+#include "colouring/count_histogram.h"
 #include "colouring/gradient.h"
 #include "engine/orbit_end.h"
 
@@ -50,6 +51,10 @@ struct PrintColouring {
     std::optional<Gradient> palette;
     double paletteOffset = 0;   // the palette position of count 0
     double paletteDensity = 1;  // palette colours per count
+    // With it, the palette is spread over the picture's escaping pixels:
+    // a count's position is its share below, times the palette's colours
+    // and the density.
+    const CountHistogram* histogram = nullptr;
 
     // Whether the colour needs the orbit's end, not the count alone.
     [[nodiscard]] bool ReadsOrbit() const noexcept { return smooth || distance; }
@@ -57,7 +62,10 @@ struct PrintColouring {
     // The palette's colour for a count or continuous count.
     [[nodiscard]] Colour PaletteColour(double count) const noexcept
     {
-        return palette->At(count * paletteDensity + paletteOffset);
+        const double position = histogram != nullptr
+                                    ? histogram->ShareBelow(count) * static_cast<double>(palette->Colours().size())
+                                    : count;
+        return palette->At(position * paletteDensity + paletteOffset);
     }
 };
 

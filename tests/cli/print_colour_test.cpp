@@ -54,6 +54,7 @@ TEST_F(PrintColour, CountsUntouchedInSetPixelsKeepTheirColour)
     const QImage plain(Path(QStringLiteral("plain.png")));
     const QList<QStringList> options = {
         Words({"--smooth"}), Words({"--distance"}), QStringList{QStringLiteral("--palette"), Tango},
+        QStringList{QStringLiteral("--histogram"), QStringLiteral("--smooth"), QStringLiteral("--palette"), Tango},
         QStringList{QStringLiteral("--smooth"), QStringLiteral("--distance"), QStringLiteral("--palette"), Tango,
                     QStringLiteral("--palette-offset"), QStringLiteral("3.5"), QStringLiteral("--palette-density"),
                     QStringLiteral("0.125")}};

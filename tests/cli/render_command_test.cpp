@@ -136,7 +136,14 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"palette_offset_nan", {"--palette-offset", "nan", "v.png"}, "--palette-offset must be a number"},
         Refusal{"palette_missing", {"--palette", "no.gpl", "v.png"}, "cannot read palette no.gpl: No such file"},
         Refusal{"palette_empty", {"--palette", "plain.txt", "v.png"}, "palette plain.txt holds no colours"},
-        Refusal{"palette_is_a_folder", {"--palette", ".", "v.png"}, "cannot read palette .:"}),
+        Refusal{"palette_is_a_folder", {"--palette", ".", "v.png"}, "cannot read palette .:"},
+        Refusal{"histogram_band",
+                {"--histogram", "--palette", "plain.txt", "--band", "0/2", "v.part"},
+                "--histogram needs the whole picture's counts, which one band does not have"},
+        Refusal{"histogram_certified",
+                {"--histogram", "--arithmetic", "certified", "v.png"},
+                "--histogram takes the 80-bit kernel's counts only"},
+        Refusal{"histogram_without_palette", {"--histogram", "v.png"}, "--histogram spreads a palette"}),
     [](const auto& info) { return info.param.name; });
 
 // zorvix-render, `zorvix render` and `zorvix` all print the one text.
