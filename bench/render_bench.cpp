@@ -158,7 +158,7 @@ int PrintColours(std::int32_t side, int runs, unsigned threads)
         PrintColouring print;
         double goal;
     };
-    std::vector<Case> cases(4);
+    std::vector<Case> cases(6);
     cases[0] = {"mode colours (integer counts)", {}, 1};
     cases[1] = {"--smooth", {}, 1.1};
     cases[1].print.smooth = true;
@@ -167,6 +167,11 @@ int PrintColours(std::int32_t side, int runs, unsigned threads)
     cases[3] = {"--smooth --palette (3 colours)", {}, 1.1};
     cases[3].print.smooth = true;
     cases[3].print.palette.emplace(std::vector<Colour>{0x0000FF, 0x00FFFF, 0x800000});
+    cases[4] = {"--samples 3", {}, 9.5};
+    cases[4].print.samples = 3;
+    cases[5] = {"--samples 3 --adaptive", {}, 4};
+    cases[5].print.samples = 3;
+    cases[5].print.adaptive = true;
     std::vector<std::vector<double>> times(cases.size());
     for (int r = 0; r < runs; ++r)
         for (std::size_t k = 0; k < cases.size(); ++k) {

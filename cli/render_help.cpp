@@ -62,6 +62,10 @@ OPTIONS
     --palette-density D  palette colours per count, above 0 and up to
                        1000000 (default 1)
     --distance         darken pixels near the set by the distance estimate
+    --samples N        colour each pixel from N x N points inside it,
+                       averaged in linear light, 1 to 16 (default 1)
+    --adaptive         with --samples, add the points only to pixels whose
+                       colour differs from a neighbour's
     --histogram        spread the palette evenly over the picture's escaping
                        pixels instead of over their counts (needs --palette;
                        not with --band or certified counts)
@@ -119,9 +123,18 @@ COLOUR FOR PRINTS
     (z^2): lines too thin for a pixel show. dz/dc is carried only when asked
     for; the |z|^3 formulas have none, and are refused.
 
-    These need the 80-bit kernel's z: with certified counts --smooth and
-    --distance are refused (--palette works). Bands and stitch give the same
-    bytes as one run.
+    With --samples N pixel (x, y) is the average of the colours of the N x N
+    points re(x) + o_i StepX, im(y) + o_j StepY, o_i = (2i + 1 - N) / 2N, each
+    counted and coloured as a pixel of its own, the average taken in linear
+    light (sRGB decoded, averaged, encoded). For an odd N the middle point
+    is the pixel's own; the counts file keeps the pixels' own counts. With
+    --adaptive each pixel is first coloured from its own point, and only a
+    pixel with a neighbour (left, right, above or below) whose colour differs
+    from its own by more than 8 in red, green or blue gets the N x N points.
+
+    These need the 80-bit kernel's z: with certified counts --smooth,
+    --distance and --samples are refused (--palette works). Bands and stitch
+    give the same bytes as one run.
 
 CERTIFIED COUNTS
     With --arithmetic x87 every count is the window's: the 80-bit kernel's,
@@ -190,7 +203,8 @@ EXAMPLES
     zorvix-render --centre -0.7436438870,0.1318259042 --half-width 0.0002 \
         --nmax 5000 --size 1920x1080 --counts deep.counts deep.png
     zorvix-render --centre 3e-101,1 --half-width 1e-100 --nmax 5000 deep.png
-    zorvix-render --smooth --distance --size 3840x2160 --nmax 1000 print.png
+    zorvix-render --smooth --distance --samples 3 --adaptive --size 3840x2160 \
+        --nmax 1000 print.png
     zorvix-render --smooth --palette-density 0.2 --size 1920x1080 \
         --palette /usr/share/mypaint/palettes/Tango_Palette.gpl tango.png
     zorvix-render --size 20000x20000 --band 3/8 poster-3.part

@@ -242,6 +242,8 @@ const std::vector<Rule>& ValueRules()
         {"counts", "a file name", [](const S& v, O& o) { return Store(ParseFileName(v), o.counts); }},
         {"band", "K/N with N from 1 to 1000000 and K from 0 to N-1, such as 3/8", ParseBand},
         {"palette", "a file name", [](const S& v, O& o) { return Store(ParseFileName(v), o.paletteFile); }},
+        {"samples", "a whole number from 1 to 16",
+         [](const S& v, O& o) { return Store(ParseWhole(v, 1, 16), o.print.samples); }},
         {"palette-offset", "a number from -1000000 to 1000000, such as 0.5",
          [](const S& v, O& o) {
              o.paletteShiftGiven = true;
@@ -281,7 +283,7 @@ struct Words {
     std::vector<std::pair<const Rule*, std::string>> values;  // in the order given
     std::vector<std::string> positional;
     bool help = false, version = false, quiet = false, progress = false, smooth = false, distance = false,
-         histogram = false;
+         histogram = false, adaptive = false;
 };
 
 // A switch's name; false for an unknown one.
@@ -295,6 +297,7 @@ bool SetSwitch(const std::string& name, Words& w, const Grammar& g)
                  : name == "smooth"               ? &w.smooth
                  : name == "distance"             ? &w.distance
                  : name == "histogram"            ? &w.histogram
+                 : name == "adaptive"             ? &w.adaptive
                                                   : nullptr;
     if (flag != nullptr)
         *flag = true;
@@ -484,6 +487,10 @@ std::optional<std::string> CheckPrintColouring(RenderOptions& o)
     if (o.print.distance && !HasComplexDerivative(o.view.FractalKind))
         return "--distance needs a formula with a derivative in z; --kind " + std::to_string(o.view.FractalKind)
                + " holds |z|";
+    if (o.print.adaptive && o.print.samples < 2)
+        return std::string("--adaptive adds points where colours differ; give --samples 2 or more");
+    if (o.print.samples > 1 && o.certified)
+        return std::string("--samples takes the 80-bit kernel's counts only; give --arithmetic x87");
     if (o.histogram && o.band)
         return std::string("--histogram needs the whole picture's counts, which one band does not have; leave out "
                            "--band or --histogram");
@@ -531,6 +538,7 @@ RenderCommand ParseRenderCommand(const std::vector<std::string>& arguments)
     command.options.print.smooth = words.smooth;
     command.options.print.distance = words.distance;
     command.options.histogram = words.histogram;
+    command.options.print.adaptive = words.adaptive;
     if (auto problem = CheckPrintColouring(command.options))
         return BadInput(*problem);
     return command;
@@ -627,6 +635,8 @@ std::string PrintOptionsText(const RenderOptions& o)
 {
     const PrintColouring& p = o.print;
     std::string line = std::string(p.smooth ? " smooth=1" : "") + (p.distance ? " distance=1" : "");
+    if (p.samples > 1)
+        line += " samples=" + std::to_string(p.samples) + (p.adaptive ? " adaptive=1" : "");
     if (p.palette) {
         char text[160];
         std::snprintf(text, sizeof text, " palette=%zu:%016llx offset=%a density=%a", p.palette->Colours().size(),

@@ -55,6 +55,11 @@ struct PrintColouring {
     // a count's position is its share below, times the palette's colours
     // and the density.
     const CountHistogram* histogram = nullptr;
+    // Each pixel the average, in linear light, of samples x samples points
+    // inside it; with `adaptive`, only where its colour differs from a
+    // neighbour's.
+    std::int32_t samples = 1;
+    bool adaptive = false;
 
     // Whether the colour needs the orbit's end, not the count alone.
     [[nodiscard]] bool ReadsOrbit() const noexcept { return smooth || distance; }

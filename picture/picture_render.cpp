@@ -214,6 +214,209 @@ struct PictureLoop {
     }
 };
 
+// sRGB's transfer function, both ways: a byte to linear light, and back.
+class LinearLight {
+public:
+    LinearLight()
+    {
+        for (int v = 0; v < 256; ++v) {
+            const double e = v / 255.0;
+            m_linear[static_cast<std::size_t>(v)] = e <= 0.04045 ? e / 12.92 : std::pow((e + 0.055) / 1.055, 2.4);
+        }
+    }
+
+    [[nodiscard]] double Of(Colour c, int shift) const noexcept { return m_linear[(c >> shift) & 0xFF]; }
+
+    [[nodiscard]] static std::int64_t Encoded(double linear) noexcept
+    {
+        const double l = std::clamp(linear, 0.0, 1.0);
+        const double e = l <= 0.0031308 ? 12.92 * l : 1.055 * std::pow(l, 1 / 2.4) - 0.055;
+        return std::llrint(255 * e);
+    }
+
+private:
+    std::array<double, 256> m_linear{};
+};
+
+// A picture whose pixels are each the average of N x N points inside it:
+// point (i, j) of pixel (x, y) at Cre(x) + o_i StepX, Cim(y) + o_j StepY with
+// o_i = (2i + 1 - N) / 2N, so that for an odd N the middle point is the
+// pixel's own, and its count the pixel's. Each band of rows is one grid of
+// all its points; for an even N a second grid counts the pixels' own points
+// for the counts handed on. A pixel's colour depends on its points alone,
+// so bands cannot change it.
+struct SampledLoop {
+    const PictureView& view;
+    const ColourSettings& s;
+    ColouringState& c;
+    PaletteSwitches boxes;
+    WorkerPool* pool;
+    const PictureHooks& hooks;
+    const PrintColouring& print;
+    std::int32_t n = print.samples;
+    std::vector<Extended> offsets = Offsets(print.samples);
+    std::vector<std::int32_t> counts{};
+    std::vector<std::uint8_t> rgb{};
+    std::unique_ptr<ColourCache> colours = std::make_unique<ColourCache>(print);
+    LinearLight light{};
+
+    static std::vector<Extended> Offsets(std::int32_t n)
+    {
+        std::vector<Extended> o;
+        for (std::int32_t i = 0; i < n; ++i)
+            o.push_back(static_cast<Extended>(2 * i + 1 - n) / static_cast<Extended>(2 * n));
+        return o;
+    }
+
+    [[nodiscard]] PlanePoints Points(std::int32_t first, std::int32_t count, bool columns, std::int32_t each) const
+    {
+        std::vector<Extended> points;
+        for (std::int32_t k = first; k < first + count; ++k)
+            for (std::int32_t i = 0; i < each; ++i) {
+                const Extended own = columns ? view.Cre(k) : view.Cim(k);
+                points.push_back(
+                    each == 1 ? own : own + offsets[static_cast<std::size_t>(i)] * (columns ? view.stepX : view.stepY));
+            }
+        return std::make_shared<const std::vector<Extended>>(std::move(points));
+    }
+
+    [[nodiscard]] OrbitDetail Detail() const noexcept
+    {
+        return print.distance ? OrbitDetail::EndWithDerivative : print.smooth ? OrbitDetail::End : OrbitDetail::None;
+    }
+
+    [[nodiscard]] std::shared_ptr<CountGrid> Counted(const PlanePoints& cre, const PlanePoints& cim) const
+    {
+        auto grid = std::make_shared<CountGrid>(view.inputs, cre, cim, hooks.stop, Detail());
+        ComputeAll(grid, pool);
+        return grid;
+    }
+
+    // The average colour of a pixel's points, in linear light.
+    [[nodiscard]] Colour Average(OrbitColours& orbits, const CountGrid& grid, std::int32_t x, std::int32_t r)
+    {
+        double sum[3] = {};
+        for (std::int32_t i = 0; i < n; ++i)
+            for (std::int32_t j = 0; j < n; ++j) {
+                const std::int32_t index = grid.IndexOf(x * n + i, r * n + j);
+                const Colour colour = orbits.Of(grid.Peek(index), grid.End(index));
+                for (int k = 0; k < 3; ++k)
+                    sum[k] += light.Of(colour, 8 * k);
+            }
+        const double points = static_cast<double>(n) * n;
+        return ComposeColour(LinearLight::Encoded(sum[0] / points), LinearLight::Encoded(sum[1] / points),
+                             LinearLight::Encoded(sum[2] / points));
+    }
+
+    [[nodiscard]] bool Band(std::int32_t firstRow, std::int32_t rows, const PlanePoints& columns)
+    {
+        const auto grid = Counted(columns, Points(firstRow, rows, false, n));
+        if (StopAsked(hooks.stop))
+            return false;
+        const auto own =
+            n % 2 == 1 ? nullptr : Counted(Points(0, view.width, true, 1), Points(firstRow, rows, false, 1));
+        if (StopAsked(hooks.stop))
+            return false;
+        OrbitColours orbits{view.inputs, s, c, boxes, print, *colours, static_cast<double>(std::fabs(view.stepX))};
+        counts.resize(static_cast<std::size_t>(rows) * static_cast<std::size_t>(view.width));
+        rgb.resize(3 * counts.size());
+        std::size_t i = 0;
+        for (std::int32_t r = 0; r < rows; ++r)
+            for (std::int32_t x = 0; x < view.width; ++x, ++i) {
+                counts[i] =
+                    own ? own->Peek(own->IndexOf(x, r)) : grid->Peek(grid->IndexOf(x * n + n / 2, r * n + n / 2));
+                PutColour(rgb, i, Average(orbits, *grid, x, r));
+            }
+        return true;
+    }
+
+    // --adaptive: every pixel's own point first, with a row more above and
+    // below the band, so that a pixel's neighbours are the same in any band;
+    // then the points of the pixels whose colour differs from a neighbour's.
+    [[nodiscard]] bool AdaptiveBand(std::int32_t firstRow, std::int32_t rows)
+    {
+        const std::int32_t top = std::max(0, firstRow - 1), bottom = std::min(view.height, firstRow + rows + 1);
+        const auto own = Counted(Points(0, view.width, true, 1), Points(top, bottom - top, false, 1));
+        if (StopAsked(hooks.stop))
+            return false;
+        OrbitColours orbits{view.inputs, s, c, boxes, print, *colours, static_cast<double>(std::fabs(view.stepX))};
+        std::vector<Colour> plain(static_cast<std::size_t>(bottom - top) * static_cast<std::size_t>(view.width));
+        for (std::int32_t y = top; y < bottom; ++y)
+            for (std::int32_t x = 0; x < view.width; ++x) {
+                const std::int32_t index = own->IndexOf(x, y - top);
+                plain[static_cast<std::size_t>(y - top) * view.width + x] =
+                    orbits.Of(own->Peek(index), own->End(index));
+            }
+        counts.resize(static_cast<std::size_t>(rows) * static_cast<std::size_t>(view.width));
+        rgb.resize(3 * counts.size());
+        for (std::int32_t r = 0; r < rows; ++r) {
+            const std::int32_t y = firstRow + r;
+            const auto at = [&](std::int32_t x, std::int32_t row) {
+                return plain[static_cast<std::size_t>(row - top) * view.width + x];
+            };
+            std::vector<std::int32_t> edges;
+            for (std::int32_t x = 0; x < view.width; ++x) {
+                const std::size_t i = static_cast<std::size_t>(r) * view.width + x;
+                counts[i] = own->Peek(own->IndexOf(x, y - top));
+                PutColour(rgb, i, at(x, y));
+                const Colour here = at(x, y);
+                if ((x > 0 && Differs(here, at(x - 1, y))) || (x + 1 < view.width && Differs(here, at(x + 1, y)))
+                    || (y > top && Differs(here, at(x, y - 1))) || (y + 1 < bottom && Differs(here, at(x, y + 1))))
+                    edges.push_back(x);
+            }
+            if (edges.empty())
+                continue;
+            const auto grid = Counted(ColumnsOf(edges), Points(y, 1, false, n));
+            if (StopAsked(hooks.stop))
+                return false;
+            for (std::size_t k = 0; k < edges.size(); ++k)
+                PutColour(rgb, static_cast<std::size_t>(r) * view.width + edges[k],
+                          Average(orbits, *grid, static_cast<std::int32_t>(k), 0));
+        }
+        return true;
+    }
+
+    // Colours further apart than this in any component get their points.
+    static constexpr std::int64_t AdaptiveThreshold = 8;
+
+    [[nodiscard]] static bool Differs(Colour a, Colour b) noexcept
+    {
+        for (int shift = 0; shift < 24; shift += 8) {
+            const auto ca = static_cast<std::int64_t>((a >> shift) & 0xFF);
+            const auto cb = static_cast<std::int64_t>((b >> shift) & 0xFF);
+            if (ca - cb > AdaptiveThreshold || cb - ca > AdaptiveThreshold)
+                return true;
+        }
+        return false;
+    }
+
+    // The points' columns of the pixels at `xs`, in their order.
+    [[nodiscard]] PlanePoints ColumnsOf(const std::vector<std::int32_t>& xs) const
+    {
+        std::vector<Extended> points;
+        for (const std::int32_t x : xs)
+            for (std::int32_t i = 0; i < n; ++i)
+                points.push_back(view.Cre(x) + offsets[static_cast<std::size_t>(i)] * view.stepX);
+        return std::make_shared<const std::vector<Extended>>(std::move(points));
+    }
+
+    PictureOutcome Run(std::int32_t firstRow, std::int32_t rows)
+    {
+        const PlanePoints columns = Points(0, view.width, true, n);
+        const std::int32_t step = BandRows(view.width * n * n, rows, hooks.bandPixels);
+        for (std::int32_t row = firstRow; row < firstRow + rows; row += step) {
+            const std::int32_t band = std::min(step, firstRow + rows - row);
+            if (!(print.adaptive ? AdaptiveBand(row, band) : Band(row, band, columns)))
+                return PictureOutcome::Stopped;
+            if (hooks.band && !hooks.band({row, band, view.width, rgb, counts}))
+                return StopAsked(hooks.stop) ? PictureOutcome::Stopped : PictureOutcome::Refused;
+            if (hooks.progress)
+                hooks.progress(row + band);
+        }
+        return StopAsked(hooks.stop) ? PictureOutcome::Stopped : PictureOutcome::Done;
+    }
+};
+
 }  // namespace
 
 PictureOutcome RenderPictureRows(const PictureView& view, const ColourSettings& s, ColouringState& c,
@@ -222,8 +425,14 @@ PictureOutcome RenderPictureRows(const PictureView& view, const ColourSettings& 
 {
     if (view.width <= 0 || rows <= 0)
         return PictureOutcome::Done;
-    PictureLoop loop{view, s, c, boxes, pool, hooks, print};
-    const PictureOutcome outcome = loop.Run(firstRow, rows);
+    PictureOutcome outcome = PictureOutcome::Done;
+    if (print.samples > 1) {
+        SampledLoop loop{view, s, c, boxes, pool, hooks, print};
+        outcome = loop.Run(firstRow, rows);
+    } else {
+        PictureLoop loop{view, s, c, boxes, pool, hooks, print};
+        outcome = loop.Run(firstRow, rows);
+    }
     if (pool != nullptr)
         pool->Post(nullptr);  // the workers leave the last band
     return outcome;

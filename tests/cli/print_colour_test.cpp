@@ -78,6 +78,32 @@ TEST_F(PrintColour, CountsUntouchedInSetPixelsKeepTheirColour)
     }
 }
 
+// More points per pixel leave the counts file as it was: it holds the
+// pixels' own counts. Pixels on the edges of the bands change; with
+// --adaptive, only those.
+TEST_F(PrintColour, SamplesKeepThePixelsOwnCounts)
+{
+    Render({}, QStringLiteral("plain.ppm"), Path(QStringLiteral("plain.counts")));
+    const QImage plain(Path(QStringLiteral("plain.ppm")));
+    for (const char* n : {"2", "3"}) {
+        Render(Words({"--samples", n}), QStringLiteral("all.ppm"), Path(QStringLiteral("all.counts")));
+        Render(Words({"--samples", n, "--adaptive"}), QStringLiteral("edges.ppm"),
+               Path(QStringLiteral("edges.counts")));
+        EXPECT_EQ(Contents(Path(QStringLiteral("all.counts"))), Contents(Path(QStringLiteral("plain.counts")))) << n;
+        EXPECT_EQ(Contents(Path(QStringLiteral("edges.counts"))), Contents(Path(QStringLiteral("plain.counts")))) << n;
+        const QImage all(Path(QStringLiteral("all.ppm"))), edges(Path(QStringLiteral("edges.ppm")));
+        int changed = 0, fromAll = 0;
+        for (int y = 0; y < plain.height(); ++y)
+            for (int x = 0; x < plain.width(); ++x) {
+                changed += all.pixel(x, y) != plain.pixel(x, y);
+                EXPECT_TRUE(edges.pixel(x, y) == plain.pixel(x, y) || edges.pixel(x, y) == all.pixel(x, y));
+                fromAll += edges.pixel(x, y) != plain.pixel(x, y);
+            }
+        EXPECT_GT(changed, 200) << n;
+        EXPECT_GT(fromAll, 100) << n;
+    }
+}
+
 // Parts made with every print option stitch into the one-run picture; a
 // part with another palette offset is from another picture.
 TEST_F(PrintColour, BandsStitchIntoTheOneRunPicture)

@@ -143,7 +143,12 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"histogram_certified",
                 {"--histogram", "--arithmetic", "certified", "v.png"},
                 "--histogram takes the 80-bit kernel's counts only"},
-        Refusal{"histogram_without_palette", {"--histogram", "v.png"}, "--histogram spreads a palette"}),
+        Refusal{"histogram_without_palette", {"--histogram", "v.png"}, "--histogram spreads a palette"},
+        Refusal{"samples_17", {"--samples", "17", "v.png"}, "--samples must be a whole number from 1 to 16"},
+        Refusal{"adaptive_without_samples", {"--adaptive", "v.png"}, "--adaptive adds points where colours differ"},
+        Refusal{"samples_certified",
+                {"--samples", "3", "--arithmetic", "certified", "v.png"},
+                "--samples takes the 80-bit kernel's counts only"}),
     [](const auto& info) { return info.param.name; });
 
 // zorvix-render, `zorvix render` and `zorvix` all print the one text.
