@@ -308,26 +308,53 @@ struct SampledLoop {
                              LinearLight::Encoded(sum[2] / points));
     }
 
-    [[nodiscard]] bool Band(std::int32_t firstRow, std::int32_t rows, const PlanePoints& columns)
+    // Colours the pixels `xs` of band rows r0 ... r0 + m - 1 (picture rows
+    // from y0) from their points, a grid of at most about hooks.bandPixels
+    // points at a time, so that memory stays bounded whatever the width and
+    // N; for an odd N their counts are their middle points'.
+    [[nodiscard]] bool SamplePixels(const std::vector<std::int32_t>& xs, std::int32_t r0, std::int32_t m,
+                                    std::int32_t y0, OrbitColours& orbits)
     {
-        const auto grid = Counted(columns, Points(firstRow, rows, false, n));
-        if (StopAsked(hooks.stop))
-            return false;
-        const auto own =
-            n % 2 == 1 ? nullptr : Counted(Points(0, view.width, true, 1), Points(firstRow, rows, false, 1));
-        if (StopAsked(hooks.stop))
-            return false;
-        OrbitColours orbits{view.inputs, s, c, boxes, print, *colours, static_cast<double>(std::fabs(view.stepX))};
+        const auto chunk = static_cast<std::size_t>(std::max(1, hooks.bandPixels / (n * n * m)));
+        const PlanePoints rowPoints = Points(y0, m, false, n);
+        for (std::size_t first = 0; first < xs.size(); first += chunk) {
+            const std::vector<std::int32_t> part(xs.begin() + static_cast<std::ptrdiff_t>(first),
+                                                 xs.begin()
+                                                     + static_cast<std::ptrdiff_t>(std::min(xs.size(), first + chunk)));
+            const auto grid = Counted(ColumnsOf(part), rowPoints);
+            if (StopAsked(hooks.stop))
+                return false;
+            for (std::int32_t r = 0; r < m; ++r)
+                for (std::size_t k = 0; k < part.size(); ++k) {
+                    const std::size_t i =
+                        static_cast<std::size_t>(r0 + r) * static_cast<std::size_t>(view.width) + part[k];
+                    const auto column = static_cast<std::int32_t>(k);
+                    if (n % 2 == 1)
+                        counts[i] = grid->Peek(grid->IndexOf(column * n + n / 2, r * n + n / 2));
+                    PutColour(rgb, i, Average(orbits, *grid, column, r));
+                }
+        }
+        return true;
+    }
+
+    [[nodiscard]] bool Band(std::int32_t firstRow, std::int32_t rows)
+    {
         counts.resize(static_cast<std::size_t>(rows) * static_cast<std::size_t>(view.width));
         rgb.resize(3 * counts.size());
-        std::size_t i = 0;
-        for (std::int32_t r = 0; r < rows; ++r)
-            for (std::int32_t x = 0; x < view.width; ++x, ++i) {
-                counts[i] =
-                    own ? own->Peek(own->IndexOf(x, r)) : grid->Peek(grid->IndexOf(x * n + n / 2, r * n + n / 2));
-                PutColour(rgb, i, Average(orbits, *grid, x, r));
-            }
-        return true;
+        if (n % 2 == 0) {
+            const auto own = Counted(Points(0, view.width, true, 1), Points(firstRow, rows, false, 1));
+            if (StopAsked(hooks.stop))
+                return false;
+            for (std::int32_t r = 0; r < rows; ++r)
+                for (std::int32_t x = 0; x < view.width; ++x)
+                    counts[static_cast<std::size_t>(r) * static_cast<std::size_t>(view.width) + x] =
+                        own->Peek(own->IndexOf(x, r));
+        }
+        OrbitColours orbits{view.inputs, s, c, boxes, print, *colours, static_cast<double>(std::fabs(view.stepX))};
+        std::vector<std::int32_t> all(static_cast<std::size_t>(view.width));
+        for (std::int32_t x = 0; x < view.width; ++x)
+            all[static_cast<std::size_t>(x)] = x;
+        return SamplePixels(all, 0, rows, firstRow, orbits);
     }
 
     // --adaptive: every pixel's own point first, with a row more above and
@@ -364,14 +391,8 @@ struct SampledLoop {
                     || (y > top && Differs(here, at(x, y - 1))) || (y + 1 < bottom && Differs(here, at(x, y + 1))))
                     edges.push_back(x);
             }
-            if (edges.empty())
-                continue;
-            const auto grid = Counted(ColumnsOf(edges), Points(y, 1, false, n));
-            if (StopAsked(hooks.stop))
+            if (!SamplePixels(edges, r, 1, y, orbits))
                 return false;
-            for (std::size_t k = 0; k < edges.size(); ++k)
-                PutColour(rgb, static_cast<std::size_t>(r) * view.width + edges[k],
-                          Average(orbits, *grid, static_cast<std::int32_t>(k), 0));
         }
         return true;
     }
@@ -402,11 +423,10 @@ struct SampledLoop {
 
     PictureOutcome Run(std::int32_t firstRow, std::int32_t rows)
     {
-        const PlanePoints columns = Points(0, view.width, true, n);
-        const std::int32_t step = BandRows(view.width * n * n, rows, hooks.bandPixels);
+        const std::int32_t step = BandRows(view.width, rows, hooks.bandPixels);
         for (std::int32_t row = firstRow; row < firstRow + rows; row += step) {
             const std::int32_t band = std::min(step, firstRow + rows - row);
-            if (!(print.adaptive ? AdaptiveBand(row, band) : Band(row, band, columns)))
+            if (!(print.adaptive ? AdaptiveBand(row, band) : Band(row, band)))
                 return PictureOutcome::Stopped;
             if (hooks.band && !hooks.band({row, band, view.width, rgb, counts}))
                 return StopAsked(hooks.stop) ? PictureOutcome::Stopped : PictureOutcome::Refused;
