@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/orbit_end.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/float_mode.h"
 #include "engine/formula_kinds.h"
@@ -13,7 +15,7 @@ struct Complex {
     Extended re, im;
 };
 
-Complex Times(Complex a, Complex b) noexcept
+[[gnu::always_inline]] inline Complex Times(Complex a, Complex b) noexcept
 {
     return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
 }
@@ -21,7 +23,7 @@ Complex Times(Complex a, Complex b) noexcept
 // f'(z) of a polynomial row, by Horner's rule over k a_k z^(k-1) from its
 // highest power, known at compile time so that the loop unrolls.
 template <std::uint8_t Kind>
-Complex PolynomialDerivative(Complex z) noexcept
+[[gnu::always_inline]] inline Complex PolynomialDerivative(Complex z) noexcept
 {
     constexpr FormulaRow row = FormulaOf(Kind);
     Complex sum{static_cast<Extended>(row.degree) * row.coefficients[row.degree], 0};
@@ -39,7 +41,7 @@ Complex SineDerivative(Complex z) noexcept
 }
 
 template <std::uint8_t Kind>
-Complex Derivative(Complex z) noexcept
+[[gnu::always_inline]] inline Complex Derivative(Complex z) noexcept
 {
     constexpr FormulaRow row = FormulaOf(Kind);
     if constexpr (row.mapClass == MapClass::Polynomial)
@@ -66,6 +68,8 @@ template <std::uint8_t Kind, bool WithDerivative>
     return next;
 }
 
+constexpr Extended MaxFinite = std::numeric_limits<Extended>::max();
+
 bool Finite(const OrbitEnd& e) noexcept
 {
     return std::isfinite(e.re) && std::isfinite(e.im) && std::isfinite(e.dre) && std::isfinite(e.dim);
@@ -74,22 +78,46 @@ bool Finite(const OrbitEnd& e) noexcept
 template <std::uint8_t Kind, bool WithDerivative>
 OrbitEnd Continue(OrbitEnd e, Extended cre, Extended cim, Continuation more) noexcept
 {
-    for (std::int32_t k = 0; k < more.steps && more.limit > e.re * e.re + e.im * e.im; ++k) {
-        const OrbitEnd next = Step<Kind, WithDerivative>(e, cre, cim);
-        if (!Finite(next))
-            break;
-        e = next;
+    if constexpr (!WithDerivative) {
+        // z alone, in locals: the x87 stack holds it with no struct to copy.
+        Extended re = e.re, im = e.im;
+        std::int32_t k = 0;
+        for (; k < more.steps && more.limit > re * re + im * im; ++k) {
+            const Extended nre = Formula<Kind>::Re(re, im) + cre;
+            const Extended nim = Formula<Kind>::Im(re, im) + cim;
+            if (!(std::fabs(nre) <= MaxFinite && std::fabs(nim) <= MaxFinite))
+                break;  // not finite
+            re = nre;
+            im = nim;
+        }
+        return {re, im, e.steps + k, 0, 0};
+    } else {
+        for (std::int32_t k = 0; k < more.steps && more.limit > e.re * e.re + e.im * e.im; ++k) {
+            const OrbitEnd next = Step<Kind, WithDerivative>(e, cre, cim);
+            if (!Finite(next))
+                break;
+            e = next;
+        }
+        return e;
     }
-    return e;
 }
 
 template <std::uint8_t Kind, bool WithDerivative>
 OrbitEnd Follow(const KernelInputs& in, Extended cre, Extended cim, std::int32_t count, Continuation more) noexcept
 {
-    OrbitEnd e{in.Xo, in.Yo, 0, 0, 0};
-    while (e.steps < count)
-        e = Step<Kind, WithDerivative>(e, cre, cim);
-    return Continue<Kind, WithDerivative>(e, cre, cim, more);
+    // In locals, as Step would take them, so that no struct is copied a step.
+    Extended re = in.Xo, im = in.Yo, dre = 0, dim = 0;
+    for (std::int32_t i = 0; i < count; ++i) {
+        if constexpr (WithDerivative) {
+            const Complex d = Times(Derivative<Kind>({re, im}), {dre, dim});
+            dre = d.re + 1;
+            dim = d.im;
+        }
+        const Extended nre = Formula<Kind>::Re(re, im) + cre;
+        im = Formula<Kind>::Im(re, im) + cim;
+        re = nre;
+    }
+    return Continue<Kind, WithDerivative>({re, im, std::max(count, 0), dre, dim}, cre, cim, more);
 }
 
 }  // namespace
