@@ -423,7 +423,9 @@ struct SampledLoop {
 
     PictureOutcome Run(std::int32_t firstRow, std::int32_t rows)
     {
-        const std::int32_t step = BandRows(view.width, rows, hooks.bandPixels);
+        // A band's points, not its pixels, are about hooks.bandPixels, so that
+        // a narrow picture's grids stay small too.
+        const std::int32_t step = BandRows(view.width * n * n, rows, hooks.bandPixels);
         for (std::int32_t row = firstRow; row < firstRow + rows; row += step) {
             const std::int32_t band = std::min(step, firstRow + rows - row);
             if (!(print.adaptive ? AdaptiveBand(row, band) : Band(row, band)))
