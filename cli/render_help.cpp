@@ -89,8 +89,8 @@ OPTIONS
 COLOUR FOR PRINTS
     None of these changes a count or the counts file, and pixels that reach
     the limit keep their mode's colour. They read z_n, the iterate at which
-    the escape test |z|^2 < 4 failed: the 80-bit kernel's own value, found
-    again by its own steps, then followed past it while |z| < 32, at most 8
+    the escape test |z|^2 < 4 failed, the very value of the 80-bit kernel
+    that counted the pixel, then followed past it while |z| < 32, at most 8
     more steps (z_N, N = n + those steps), for the colour alone.
 
     With --smooth a pixel's colour is that of nu = N + 1 - log(log|z_N| /
@@ -120,8 +120,9 @@ COLOUR FOR PRINTS
 
     With --distance the colour is multiplied by sqrt(min(1, E / 2 pixels)):
     E = |z_N| log|z_N| / |dz_N/dc| is about half the distance to the set
-    (z^2): lines too thin for a pixel show. dz/dc is carried only when asked
-    for; the |z|^3 formulas have none, and are refused.
+    (z^2): lines too thin for a pixel show. For dz/dc each escaping orbit is
+    iterated again beside its derivative, only when asked for; the |z|^3
+    formulas have none, and are refused.
 
     With --samples N pixel (x, y) is the average of the colours of the N x N
     points re(x) + o_i StepX, im(y) + o_j StepY, o_i = (2i + 1 - N) / 2N, each
@@ -133,8 +134,8 @@ COLOUR FOR PRINTS
     from its own by more than 8 in red, green or blue gets the N x N points.
 
     These need the 80-bit kernel's z: with certified counts --smooth,
-    --distance and --samples are refused (--palette works). Bands and stitch
-    give the same bytes as one run.
+    --distance, --samples and --histogram are refused (--palette works).
+    Bands and stitch give the same bytes as one run.
 
 CERTIFIED COUNTS
     With --arithmetic x87 every count is the window's: the 80-bit kernel's,
