@@ -86,11 +86,11 @@ public:
     // or a grid that keeps no detail.
     [[nodiscard]] const OrbitSummary& End(std::int32_t index) const noexcept
     {
-        return m_ends.empty() ? m_noEnd : m_ends[static_cast<std::size_t>(index)];
+        return m_ends ? m_ends[static_cast<std::size_t>(index)] : m_noEnd;
     }
 
-    // Fills a pending slot with a count known to be right for it; its End
-    // stays zeros.
+    // Fills a pending slot with a count known to be right for it; a grid
+    // that keeps detail counts its slots itself, and takes none.
     void Put(std::int32_t index, std::int32_t count) noexcept;
 
     void Work() noexcept override;
@@ -139,9 +139,9 @@ private:
     std::atomic<std::int32_t>* m_slots = nullptr;
     std::atomic<std::int32_t> m_next{0};  // the next index a worker claims from
     // Written by the thread that computes the slot's count, before it
-    // publishes the count; empty without detail.
+    // publishes the count; none without detail.
     OrbitDetail m_detail = OrbitDetail::None;
-    std::vector<OrbitSummary> m_ends;
+    std::unique_ptr<OrbitSummary[]> m_ends;
     OrbitSummary m_noEnd{};
 };
 

@@ -46,10 +46,12 @@ struct Continuation {
 // pixel of a band: its index and the natural logarithms of |z| and |dz/dc|
 // there (0 for a derivative not carried). Double precision is plenty for a
 // colour; an 80-bit value is read only where |z|^2 leaves the double range.
+// No default member values: a grid's slots are left unset until the thread
+// that counts them writes them. OrbitSummary{} is all zeros.
 struct OrbitSummary {
-    std::int32_t steps = 0;
-    double logModulus = 0;
-    double logDerivative = 0;
+    std::int32_t steps;
+    double logModulus;
+    double logDerivative;
 };
 
 [[nodiscard]] OrbitSummary SummaryOf(const OrbitEnd& end, bool derivative) noexcept;
