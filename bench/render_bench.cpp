@@ -8,6 +8,9 @@
 //                         peak RSS, wall time and file size
 //   zorvix_render_bench --encoding [--size N] [--compression N]
 //                         an N x N picture at Nmax 100: the time counting and the time encoding
+//   zorvix_render_bench --colour [--size N] [--runs N] [--threads N]
+//                         the default view at Nmax 1000, N x 3N/4: counting and colouring with each
+//                         colouring for prints beside the mode's colours alone (no file)
 
 #include <algorithm>
 #include <chrono>
@@ -24,6 +27,7 @@
 
 #include "bench/spawn_timer.h"
 #include "cli/render_options.h"
+#include "picture/picture_render.h"
 #include "picture/png_stream.h"
 
 namespace {
@@ -137,6 +141,58 @@ int Encoding(std::int32_t side, int compression)
     return counting < 0 || both < 0 ? 1 : 0;
 }
 
+// The colourings take turns, run after run, so that a change in the
+// machine's speed shows in all alike; the median of each, and its ratio to
+// the mode's colours alone.
+int PrintColours(std::int32_t side, int runs, unsigned threads)
+{
+    RenderOptions o;
+    o.width = side;
+    o.height = side * 3 / 4;
+    o.view.Nmax = 1000;
+    o.seed = 1;
+    const PictureView view = RenderView(o);
+    WorkerPool pool(threads);
+    struct Case {
+        const char* name;
+        PrintColouring print;
+        double goal;
+    };
+    std::vector<Case> cases(6);
+    cases[0] = {"mode colours (integer counts)", {}, 1};
+    cases[1] = {"--smooth", {}, 1.1};
+    cases[1].print.smooth = true;
+    cases[2] = {"--distance", {}, 1.5};
+    cases[2].print.distance = true;
+    cases[3] = {"--smooth --palette (3 colours)", {}, 1.1};
+    cases[3].print.smooth = true;
+    cases[3].print.palette.emplace(std::vector<Colour>{0x0000FF, 0x00FFFF, 0x800000});
+    cases[4] = {"--samples 3", {}, 9.5};
+    cases[4].print.samples = 3;
+    cases[5] = {"--samples 3 --adaptive", {}, 4};
+    cases[5].print.samples = 3;
+    cases[5].print.adaptive = true;
+    std::vector<std::vector<double>> times(cases.size());
+    for (int r = 0; r < runs; ++r)
+        for (std::size_t k = 0; k < cases.size(); ++k) {
+            ColouringState c = RenderColouring(o.view.Nmax, 1);
+            PictureHooks hooks;
+            hooks.band = [](const PictureBand&) { return true; };
+            const Clock::time_point start = Clock::now();
+            if (RenderPictureRows(view, RenderColours(o), c, o.boxes, &pool, 0, o.height, hooks, cases[k].print)
+                != PictureOutcome::Done)
+                return 1;
+            times[k].push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        }
+    const double base = Median(times[0]);
+    std::printf("default view, Nmax 1000, %dx%d, %u workers beside the main thread, median of %d runs:\n", o.width,
+                o.height, pool.Size(), runs);
+    for (std::size_t k = 0; k < cases.size(); ++k)
+        std::printf("  %-32s %8.3f s  %5.2fx (goal %.1fx)\n", cases[k].name, Median(times[k]), Median(times[k]) / base,
+                    cases[k].goal);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -155,8 +211,11 @@ int main(int argc, char* argv[])
     }
     if (has("--encoding"))
         return Encoding(static_cast<std::int32_t>(value("--size", 16384)), static_cast<int>(value("--compression", 6)));
+    if (has("--colour"))
+        return PrintColours(static_cast<std::int32_t>(value("--size", 1600)), static_cast<int>(value("--runs", 5)),
+                            static_cast<unsigned>(value("--threads", static_cast<long>(WorkerPool::DefaultThreads()))));
     std::fputs("usage: zorvix_render_bench --startup [--runs N] | --large [--huge] [--folder DIR] | "
-               "--encoding [--size N] [--compression N]\n",
+               "--encoding [--size N] [--compression N] | --colour [--size N] [--runs N] [--threads N]\n",
                stderr);
     return 2;
 }

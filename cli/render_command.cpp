@@ -114,7 +114,7 @@ PictureOutcome DrawCertified(const RenderOptions& o, BandRange range, ColouringS
         return picture.CountRows(firstRow, rows, out);
     };
     const PictureOutcome outcome =
-        RenderCountedRows(o.width, counter, RenderColours(o), c, o.boxes, range.firstRow, range.rows, hooks);
+        RenderCountedRows(o.width, counter, RenderColours(o), c, o.boxes, range.firstRow, range.rows, hooks, o.print);
     const std::uint64_t undecided = picture.Counts().undecided;
     if (outcome == PictureOutcome::Done && undecided > 0)
         std::fprintf(stderr,
@@ -123,8 +123,33 @@ PictureOutcome DrawCertified(const RenderOptions& o, BandRange range, ColouringS
     return outcome;
 }
 
+// The whole picture counted once, for --histogram, before it is drawn:
+// memory holds the histogram and a band, never the picture.
+PictureOutcome CountHistogramOf(const RenderOptions& o, const StopFlag& stop, WorkerPool& pool,
+                                CountHistogram& histogram)
+{
+    ColouringState c = RenderColouring(o.view.Nmax, o.seed.value_or(0));
+    PictureHooks hooks;
+    hooks.stop = &stop;
+    hooks.band = [&histogram, &o](const PictureBand& band) {
+        histogram.Add(band.counts, o.view.Nmax);
+        return true;
+    };
+    const PictureOutcome outcome =
+        RenderPictureRows(RenderView(o), RenderColours(o), c, o.boxes, &pool, 0, o.height, hooks);
+    histogram.Finish();
+    return outcome;
+}
+
 PictureOutcome Draw(const RenderOptions& o, BandRange range, Outputs& outputs, const StopFlag& stop, WorkerPool& pool)
 {
+    PrintColouring print = o.print;
+    CountHistogram histogram;
+    if (o.histogram) {
+        if (const PictureOutcome counted = CountHistogramOf(o, stop, pool, histogram); counted != PictureOutcome::Done)
+            return counted;
+        print.histogram = &histogram;
+    }
     ColouringState c = RenderColouring(o);
     const bool terminal = isatty(STDERR_FILENO) == 1;
     ProgressBar bar(o.progress || (!o.quiet && terminal), terminal, range.rows);
@@ -144,8 +169,8 @@ PictureOutcome Draw(const RenderOptions& o, BandRange range, Outputs& outputs, c
         hooks.bandPixels = 1 << 12;
         outcome = DrawCertified(o, range, c, hooks, bar);
     } else {
-        outcome =
-            RenderPictureRows(RenderView(o), RenderColours(o), c, o.boxes, &pool, range.firstRow, range.rows, hooks);
+        outcome = RenderPictureRows(RenderView(o), RenderColours(o), c, o.boxes, &pool, range.firstRow, range.rows,
+                                    hooks, print);
     }
     bar.End();
     return outcome;

@@ -55,6 +55,22 @@ OPTIONS
                        gives the same picture (default: from the clock)
     --colour-draws D   those draws themselves, as the window's Edit > Copy
                        location writes them, in place of --seed
+    --smooth           colour a continuous count instead of the count, so
+                       that bands blend; see COLOUR FOR PRINTS
+    --palette FILE     colour escaping pixels from a GIMP (.gpl) or Fractint
+                       (.map) palette, a cyclic gradient through its colours
+    --palette-offset P  the palette position of count 0, in colours,
+                       from -1000000 to 1000000 (default 0)
+    --palette-density D  palette colours per count, above 0 and up to
+                       1000000 (default 1)
+    --distance         darken pixels near the set by the distance estimate
+    --samples N        colour each pixel from N x N points inside it,
+                       averaged in linear light, 1 to 16 (default 1)
+    --adaptive         with more points than one, add them only to pixels
+                       whose colour differs from a neighbour's
+    --histogram        spread the palette evenly over the picture's escaping
+                       pixels instead of over their counts (needs --palette;
+                       not with --band or certified counts)
     --size WxH         picture size in pixels, each side 1 to 1000000
                        (default 400x300)
     --threads N        worker threads counting beside the main thread,
@@ -71,6 +87,57 @@ OPTIONS
                        terminal, one line each
     -h, --help         this text
     --version          the program's version
+
+COLOUR FOR PRINTS
+    None of these changes a count or the counts file, and pixels that reach
+    the limit keep their mode's colour. They read z_n, the iterate at which
+    the escape test |z|^2 < 4 failed, the very value of the 80-bit kernel
+    that counted the pixel, then followed past it while |z| < 32, at most 8
+    more steps (z_N, N = n + those steps), for the colour alone.
+
+    With --smooth a pixel's colour is that of nu = N + 1 - log(log|z_N| /
+    log 2) / log d, which is n + 1 at |z_n| = 2 and the same on both sides of
+    every edge of the count bands. d is the formula's degree (3 for z^2 - z^3
+    and the |z|^3 formulas), and 2 for z^2 - sin z, whose growth follows its
+    z^2 term on the real axis and is exponential off it: its nu stays
+    continuous but falls behind the count far from the set. Without a
+    palette, nu between counts k and k + 1 mixes the mode's colours of k and
+    k + 1 (with --rgb and --spread as they are), linearly by nu - k.
+
+    A palette file holds lines "R G B [name]", each 0 to 255; a .gpl file
+    starts with "GIMP Palette", and its "Name:" and "Columns:" lines and "#"
+    comments are skipped, as are blank lines and "#" lines in a .map file.
+    Position p of the palette is colour p modulo their number, mixed linearly
+    with the next; a pixel takes position nu * D + P with --smooth, and
+    count * D + P without it. A bad file stops the render with one line
+    naming the file and the line, status 2, and nothing written.
+
+    With --histogram the position is instead F(nu) * C * D + P, where C is the
+    palette's number of colours and F(nu) the share of the picture's
+    escaping pixels whose count is below nu (for nu between counts k and
+    k + 1, that much of the share at k more), so each colour of the palette
+    covers about as many pixels as the next. It needs every count of the
+    picture before the first row is coloured: the picture is counted twice,
+    and a band alone cannot be coloured so.
+
+    With --distance the colour is multiplied by sqrt(min(1, E / 2 pixels)):
+    E = |z_N| log|z_N| / |dz_N/dc| is about half the distance to the set
+    (z^2): lines too thin for a pixel show. For dz/dc each escaping orbit is
+    iterated again beside its derivative, only when asked for; the |z|^3
+    formulas have none, and are refused.
+
+    With --samples N pixel (x, y) is the average of the colours of the N x N
+    points re(x) + o_i StepX, im(y) + o_j StepY, o_i = (2i + 1 - N) / 2N, each
+    counted and coloured as a pixel of its own, the average taken in linear
+    light (sRGB decoded, averaged, encoded). For an odd N the middle point
+    is the pixel's own; the counts file keeps the pixels' own counts. And
+    with --adaptive each pixel is first coloured from its own point; only a
+    pixel with a neighbour (left, right, above or below) whose colour differs
+    from its own by more than 8 in red, green or blue gets the N x N points.
+
+    These need the 80-bit kernel's z: certified counts refuse --smooth,
+    the distance shading, --samples and --histogram (--palette works).
+    Bands and stitch give the same bytes as one run.
 
 CERTIFIED COUNTS
     With --arithmetic x87 every count is the window's: the 80-bit kernel's,
@@ -142,6 +209,10 @@ EXAMPLES
     zorvix-render --centre -0.7436438870,0.1318259042 --half-width 0.0002 \
         --nmax 5000 --size 1920x1080 --counts deep.counts deep.png
     zorvix-render --centre 3e-101,1 --half-width 1e-100 --nmax 5000 deep.png
+    zorvix-render --smooth --distance --samples 3 --adaptive --size 3840x2160 \
+        --nmax 1000 print.png
+    zorvix-render --smooth --palette-density 0.2 --size 1920x1080 \
+        --palette /usr/share/mypaint/palettes/Tango_Palette.gpl tango.png
     zorvix-render --size 20000x20000 --band 3/8 poster-3.part
     zorvix-render stitch poster.png poster-*.part
 )";

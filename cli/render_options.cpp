@@ -12,6 +12,7 @@
 
 #include "colouring/colour_draws.h"
 #include "colouring/colour_modes.h"
+#include "colouring/palette_file.h"
 #include "colouring/shuffles.h"
 #include "engine/formula_table.h"
 #include "engine/formulas.h"
@@ -63,6 +64,15 @@ std::optional<T> ParseWhole(const std::string& text, T min, T max)
     if (text.empty() || ec != std::errc{} || ptr != end || value < min || value > max)
         return std::nullopt;
     return value;
+}
+
+// A number from min to max, in the C notation.
+std::optional<double> ParseBounded(const std::string& text, double min, double max)
+{
+    const auto value = ParseReal(text);
+    if (!value || *value < min || *value > max)
+        return std::nullopt;
+    return static_cast<double>(*value);
 }
 
 std::vector<std::string> Split(const std::string& text, char separator)
@@ -240,6 +250,20 @@ const std::vector<Rule>& ValueRules()
          [](const S& v, O& o) { return Store(ParseWhole(v, 0, 9), o.compression); }},
         {"counts", "a file name", [](const S& v, O& o) { return Store(ParseFileName(v), o.counts); }},
         {"band", "K/N with N from 1 to 1000000 and K from 0 to N-1, such as 3/8", ParseBand},
+        {"palette", "a file name", [](const S& v, O& o) { return Store(ParseFileName(v), o.paletteFile); }},
+        {"samples", "a whole number from 1 to 16",
+         [](const S& v, O& o) { return Store(ParseWhole(v, 1, 16), o.print.samples); }},
+        {"palette-offset", "a number from -1000000 to 1000000, such as 0.5",
+         [](const S& v, O& o) {
+             o.paletteShiftGiven = true;
+             return Store(ParseBounded(v, -1e6, 1e6), o.print.paletteOffset);
+         }},
+        {"palette-density", "a number above 0 and up to 1000000, such as 0.25",
+         [](const S& v, O& o) {
+             o.paletteShiftGiven = true;
+             const auto density = ParseBounded(v, 0, 1e6);
+             return density && *density > 0 && Store(density, o.print.paletteDensity);
+         }},
     };
     return rules;
 }
@@ -267,7 +291,8 @@ const Rule* FindRule(const std::string& name, const Grammar& g)
 struct Words {
     std::vector<std::pair<const Rule*, std::string>> values;  // in the order given
     std::vector<std::string> positional;
-    bool help = false, version = false, quiet = false, progress = false;
+    bool help = false, version = false, quiet = false, progress = false, smooth = false, distance = false,
+         histogram = false, adaptive = false;
 };
 
 // A switch's name; false for an unknown one.
@@ -278,6 +303,10 @@ bool SetSwitch(const std::string& name, Words& w, const Grammar& g)
                  : name == "version"              ? &w.version
                  : name == "q" || name == "quiet" ? &w.quiet
                  : name == "progress"             ? &w.progress
+                 : name == "smooth"               ? &w.smooth
+                 : name == "distance"             ? &w.distance
+                 : name == "histogram"            ? &w.histogram
+                 : name == "adaptive"             ? &w.adaptive
                                                   : nullptr;
     if (flag != nullptr)
         *flag = true;
@@ -455,6 +484,40 @@ std::optional<std::string> ApplyValues(const Words& w, RenderOptions& o)
     return ChooseArithmetic(o);
 }
 
+// The colourings that read an orbit's end need the x87 kernel's; the
+// palette is read here, so that a bad one stops the render before any file.
+std::optional<std::string> CheckPrintColouring(RenderOptions& o)
+{
+    const char* orbitOption = o.print.smooth ? "--smooth" : "--distance";
+    if (o.print.ReadsOrbit() && o.certified)
+        return std::string(orbitOption)
+               + " reads the 80-bit kernel's final z, which certified counts do not have; give --arithmetic x87 "
+                 "or leave it out";
+    if (o.print.distance && !HasComplexDerivative(o.view.FractalKind))
+        return "--distance needs a formula with a derivative in z; --kind " + std::to_string(o.view.FractalKind)
+               + " holds |z|";
+    if (o.print.adaptive && o.print.samples < 2)
+        return std::string("--adaptive adds points where colours differ; give --samples 2 or more");
+    if (o.print.samples > 1 && o.certified)
+        return std::string("--samples takes the 80-bit kernel's counts only; give --arithmetic x87");
+    if (o.histogram && o.band)
+        return std::string("--histogram needs the whole picture's counts, which one band does not have; leave out "
+                           "--band or --histogram");
+    if (o.histogram && o.certified)
+        return std::string("--histogram takes the 80-bit kernel's counts only; give --arithmetic x87");
+    if (o.paletteFile.empty()) {
+        if (o.histogram)
+            return std::string("--histogram spreads a palette over the picture's counts; give --palette");
+        return o.paletteShiftGiven ? std::optional<std::string>("--palette-offset and --palette-density need --palette")
+                                   : std::nullopt;
+    }
+    PaletteRead palette = ReadPalette(o.paletteFile);
+    if (!palette.error.empty())
+        return palette.error;
+    o.print.palette.emplace(std::move(palette.colours));
+    return std::nullopt;
+}
+
 RenderCommand BadInput(const std::string& text)
 {
     return {RenderCommand::Action::BadInput, {}, std::string(ProgramName) + ": " + text};
@@ -482,6 +545,12 @@ RenderCommand ParseRenderCommand(const std::vector<std::string>& arguments)
     if (command.options.seed && !command.options.colourDraws.empty())
         return BadInput("give --seed or --colour-draws, not both");
     if (auto problem = CheckOutput(words.positional, command.options))
+        return BadInput(*problem);
+    command.options.print.smooth = words.smooth;
+    command.options.print.distance = words.distance;
+    command.options.histogram = words.histogram;
+    command.options.print.adaptive = words.adaptive;
+    if (auto problem = CheckPrintColouring(command.options))
         return BadInput(*problem);
     return command;
 }
@@ -550,6 +619,18 @@ std::string DrawsText(const RenderOptions& o)
     return " seed=" + (o.seed ? std::to_string(*o.seed) : std::string("none"));
 }
 
+// FNV-1a over the palette's colours, red, green and blue each.
+std::uint64_t PaletteFingerprint(const std::vector<Colour>& colours) noexcept
+{
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (const Colour colour : colours)
+        for (int shift = 0; shift < 24; shift += 8) {
+            hash ^= (colour >> shift) & 0xFF;
+            hash *= 1099511628211ULL;
+        }
+    return hash;
+}
+
 }  // namespace
 
 // The exact reals and the arithmetic, for certified counts: the part files
@@ -566,10 +647,32 @@ std::string CertifiedOptionsText(const RenderOptions& o)
     return line + DrawsText(o);
 }
 
+namespace {
+
+// The print colourings, when any is on: nothing otherwise, so that the parts
+// of pictures without them carry the very line they always did.
+std::string PrintOptionsText(const RenderOptions& o)
+{
+    const PrintColouring& p = o.print;
+    std::string line = std::string(p.smooth ? " smooth=1" : "") + (p.distance ? " distance=1" : "");
+    if (p.samples > 1)
+        line += " samples=" + std::to_string(p.samples) + (p.adaptive ? " adaptive=1" : "");
+    if (p.palette) {
+        char text[160];
+        std::snprintf(text, sizeof text, " palette=%zu:%016llx offset=%a density=%a", p.palette->Colours().size(),
+                      static_cast<unsigned long long>(PaletteFingerprint(p.palette->Colours())), p.paletteOffset,
+                      p.paletteDensity);
+        line += text;
+    }
+    return line;
+}
+
+}  // namespace
+
 std::string PixelOptionsText(const RenderOptions& o)
 {
     if (o.certified)
-        return CertifiedOptionsText(o);
+        return CertifiedOptionsText(o) + PrintOptionsText(o);
     const View& s = o.view;
     const auto exact = [](Extended v) {
         char text[64];
@@ -581,7 +684,7 @@ std::string PixelOptionsText(const RenderOptions& o)
                        + " nmax=" + std::to_string(s.Nmax) + " z0=" + exact(s.Xo) + "," + exact(s.Yo) + " mode="
                        + std::to_string(o.mode) + " rgb=" + (o.boxes.red ? "1," : "0,") + (o.boxes.green ? "1," : "0,")
                        + (o.boxes.blue ? "1" : "0") + " spread=" + std::to_string(o.spread);
-    return line + DrawsText(o);
+    return line + DrawsText(o) + PrintOptionsText(o);
 }
 
 std::string VersionText()

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "colouring/colouring_state.h"
+#include "colouring/continuous_colour.h"
 #include "colouring/pixel_colour.h"
 #include "deep/exact_decimal.h"
 #include "engine/escape.h"
@@ -56,6 +57,13 @@ struct RenderOptions {
     ExactReals exact{};
     bool beyond80Bits = false;  // a real given lies beyond the 80-bit range
     bool certified = false;     // what the arithmetic comes to for this picture
+    // --smooth, --distance and the palette read from --palette (set once
+    // the options are checked); the palette's file and whether its offset
+    // or density were given.
+    PrintColouring print{};
+    bool histogram = false;  // spread the palette over the picture's counts
+    std::string paletteFile;
+    bool paletteShiftGiven = false;
 };
 
 struct RenderCommand {

@@ -43,16 +43,20 @@ CountGrid::CountGrid(const GridLayout& layout)
                 PointsAlong(layout.mapping.Y0, layout.rows, -1, layout.mapping.SY, layout.mapping.Ymin), nullptr)
 {}
 
-CountGrid::CountGrid(const KernelInputs& inputs, const PlanePoints& cre, const PlanePoints& cim, const StopFlag* stop)
+CountGrid::CountGrid(const KernelInputs& inputs, const PlanePoints& cre, const PlanePoints& cim, const StopFlag* stop,
+                     OrbitDetail detail)
     : CountGrid(GridLayout{inputs, PixelMapping{}, static_cast<std::int32_t>(cre->size()),
                            static_cast<std::int32_t>(cim->size()), CycleCheck::On},
-                cre, cim, stop)
+                cre, cim, stop, detail)
 {}
 
-CountGrid::CountGrid(const GridLayout& layout, PlanePoints cre, PlanePoints cim, const StopFlag* stop)
+CountGrid::CountGrid(const GridLayout& layout, PlanePoints cre, PlanePoints cim, const StopFlag* stop,
+                     OrbitDetail detail)
     : m_layout(layout), m_cre(std::move(cre)), m_cim(std::move(cim)), m_stop(stop),
-      m_size(std::max(0, layout.columns) * std::max(0, layout.rows))
+      m_size(std::max(0, layout.columns) * std::max(0, layout.rows)), m_detail(detail)
 {
+    if (detail != OrbitDetail::None)
+        m_ends = std::make_unique_for_overwrite<OrbitSummary[]>(static_cast<std::size_t>(m_size));
     const auto slots = static_cast<std::size_t>(m_size);
     std::size_t bytes = (slots + SlotsPerLine - 1) * sizeof(std::atomic<std::int32_t>);
     m_storage = std::make_unique<std::atomic<std::int32_t>[]>(slots + SlotsPerLine - 1);
@@ -108,7 +112,14 @@ std::int32_t CountGrid::ComputeClaimed(std::int32_t index) noexcept
 {
     const std::int32_t column = index / m_layout.rows;
     const std::int32_t row = index % m_layout.rows;
-    const std::int32_t count = FastEscapeCount(m_layout.inputs, Cre(column), Cim(row), m_layout.cycles);
+    std::int32_t count = 0;
+    if (m_detail == OrbitDetail::None) {
+        count = FastEscapeCount(m_layout.inputs, Cre(column), Cim(row), m_layout.cycles);
+    } else {
+        const EscapeEnd end = FastEscapeEnd(m_layout.inputs, Cre(column), Cim(row), m_layout.cycles);
+        m_ends[static_cast<std::size_t>(index)] = DetailOf(m_layout.inputs, Cre(column), Cim(row), end, m_detail);
+        count = end.count;
+    }
     std::atomic<std::int32_t>& slot = Slot(index);
     slot.store(count, std::memory_order_release);
     slot.notify_all();
@@ -137,6 +148,8 @@ std::int32_t CountGrid::Peek(std::int32_t index) const noexcept
 
 void CountGrid::Put(std::int32_t index, std::int32_t count) noexcept
 {
+    if (m_ends)
+        return;
     std::int32_t expected = Pending;
     Slot(index).compare_exchange_strong(expected, count, std::memory_order_release);
 }

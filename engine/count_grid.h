@@ -15,6 +15,7 @@
 
 #include "engine/escape.h"
 #include "engine/fast_escape.h"
+#include "engine/orbit_end.h"
 #include "engine/stop_flag.h"
 #include "engine/worker_pool.h"
 
@@ -40,8 +41,10 @@ class CountGrid final : public PoolTask {
 public:
     explicit CountGrid(const GridLayout& layout);
     // Column c at cre[c], row r at cim[r]. `stop` is checked between pixels
-    // by every thread and must outlive the pool's workers.
-    CountGrid(const KernelInputs& inputs, const PlanePoints& cre, const PlanePoints& cim, const StopFlag* stop);
+    // by every thread and must outlive the pool's workers. `detail`: what
+    // the grid keeps of each orbit besides its count (End below).
+    CountGrid(const KernelInputs& inputs, const PlanePoints& cre, const PlanePoints& cim, const StopFlag* stop,
+              OrbitDetail detail = OrbitDetail::None);
 
     [[nodiscard]] const GridLayout& Layout() const noexcept { return m_layout; }
     [[nodiscard]] std::int32_t Size() const noexcept { return m_size; }
@@ -78,7 +81,16 @@ public:
     // The count at `index` if it is ready, else -1; never waits.
     [[nodiscard]] std::int32_t Peek(std::int32_t index) const noexcept;
 
-    // Fills a pending slot with a count known to be right for it.
+    // Where the orbit at `index` ended, as the grid's detail asks, once its
+    // count is ready (Peek or Take has seen it); zeros for a count of Nmax
+    // or a grid that keeps no detail.
+    [[nodiscard]] const OrbitSummary& End(std::int32_t index) const noexcept
+    {
+        return m_ends ? m_ends[static_cast<std::size_t>(index)] : m_noEnd;
+    }
+
+    // Fills a pending slot with a count known to be right for it; a grid
+    // that keeps detail counts its slots itself, and takes none.
     void Put(std::int32_t index, std::int32_t count) noexcept;
 
     void Work() noexcept override;
@@ -108,7 +120,8 @@ private:
         return m_slots[static_cast<std::size_t>(index)];
     }
 
-    CountGrid(const GridLayout& layout, PlanePoints cre, PlanePoints cim, const StopFlag* stop);
+    CountGrid(const GridLayout& layout, PlanePoints cre, PlanePoints cim, const StopFlag* stop,
+              OrbitDetail detail = OrbitDetail::None);
     [[nodiscard]] bool Stopped() const noexcept;
     [[nodiscard]] bool Claim(std::int32_t index) noexcept;
     std::int32_t ComputeClaimed(std::int32_t index) noexcept;
@@ -125,6 +138,11 @@ private:
     std::unique_ptr<std::atomic<std::int32_t>[]> m_storage;
     std::atomic<std::int32_t>* m_slots = nullptr;
     std::atomic<std::int32_t> m_next{0};  // the next index a worker claims from
+    // Written by the thread that computes the slot's count, before it
+    // publishes the count; none without detail.
+    OrbitDetail m_detail = OrbitDetail::None;
+    std::unique_ptr<OrbitSummary[]> m_ends;
+    OrbitSummary m_noEnd{};
 };
 
 // Every count of the grid, computed by the pool's workers (if any) and the

@@ -32,4 +32,16 @@ struct KernelWork {
 [[nodiscard]] KernelWork FastEscapeWork(const KernelInputs& in, Extended cre, Extended cim,
                                         CycleCheck cycles = CycleCheck::On) noexcept;
 
+// An orbit's count and, when it is below Nmax, the iterate z_count that
+// failed the escape test, exactly as the kernel had it.
+struct EscapeEnd {
+    std::int32_t count = 0;
+    Extended re = 0;
+    Extended im = 0;
+};
+
+// FastEscapeCount's count, with where the orbit ended.
+[[nodiscard]] EscapeEnd FastEscapeEnd(const KernelInputs& in, Extended cre, Extended cim,
+                                      CycleCheck cycles = CycleCheck::On) noexcept;
+
 }  // namespace zorvix

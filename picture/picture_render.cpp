@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -19,38 +20,86 @@ namespace {
 // counts, so most colours are looked up rather than worked out.
 class ColourCache {
 public:
-    ColourCache() { m_counts.fill(NoCount); }
+    explicit ColourCache(const PrintColouring& print) : m_print(print) { m_counts.fill(NoCount); }
 
     [[nodiscard]] Colour Of(const ColourSettings& s, ColouringState& c, PaletteSwitches boxes, std::int32_t count)
     {
         const auto slot = static_cast<std::size_t>(static_cast<std::uint32_t>(count)) % Size;
         if (m_counts[slot] != count) {
             m_counts[slot] = count;
-            m_colours[slot] = PixelColour(s, c, boxes, count);
+            m_colours[slot] = Work(s, c, boxes, count);
         }
         return m_colours[slot];
     }
 
 private:
+    // A palette colours the escaping counts; the others stay the mode's.
+    [[nodiscard]] Colour Work(const ColourSettings& s, ColouringState& c, PaletteSwitches boxes,
+                              std::int32_t count) const
+    {
+        if (m_print.palette && count >= 0 && count < s.nmax)
+            return m_print.PaletteColour(count);
+        return PixelColour(s, c, boxes, count);
+    }
+
     static constexpr std::size_t Size = 4096;
+    const PrintColouring& m_print;
     // No count is this low: the lowest, -1, marks an undecided pixel.
     static constexpr std::int32_t NoCount = INT32_MIN;
     std::array<std::int32_t, Size> m_counts;
     std::array<Colour, Size> m_colours{};
 };
 
+void PutColour(std::vector<std::uint8_t>& rgb, std::size_t i, Colour colour) noexcept
+{
+    rgb[3 * i] = static_cast<std::uint8_t>(colour & 0xFF);
+    rgb[3 * i + 1] = static_cast<std::uint8_t>((colour >> 8) & 0xFF);
+    rgb[3 * i + 2] = static_cast<std::uint8_t>((colour >> 16) & 0xFF);
+}
+
 // Colours never go through threads: a colour mode keeps scratch values.
 void ColourCounts(const ColourSettings& s, ColouringState& c, PaletteSwitches boxes, ColourCache& colours,
                   std::span<const std::int32_t> counts, std::vector<std::uint8_t>& rgb)
 {
     rgb.resize(3 * counts.size());
-    for (std::size_t i = 0; i < counts.size(); ++i) {
-        const Colour colour = colours.Of(s, c, boxes, counts[i]);
-        rgb[3 * i] = static_cast<std::uint8_t>(colour & 0xFF);
-        rgb[3 * i + 1] = static_cast<std::uint8_t>((colour >> 8) & 0xFF);
-        rgb[3 * i + 2] = static_cast<std::uint8_t>((colour >> 16) & 0xFF);
-    }
+    for (std::size_t i = 0; i < counts.size(); ++i)
+        PutColour(rgb, i, colours.Of(s, c, boxes, counts[i]));
 }
+
+// The print colourings that read where an escaping orbit ends. A pixel's
+// colour is a function of its inputs, point and count alone, so bands and
+// threads cannot change it; the ends come from the count grid's threads.
+struct OrbitColours {
+    const KernelInputs& inputs;
+    const ColourSettings& s;
+    ColouringState& c;
+    PaletteSwitches boxes;
+    const PrintColouring& print;
+    ColourCache& cache;
+    double pixel;  // plane units
+    ContinuousCounter counter{inputs.EscapeLimit, inputs.kind};
+
+    [[nodiscard]] Colour Of(std::int32_t count, const OrbitSummary& end)
+    {
+        if (count < 0 || count >= s.nmax)
+            return cache.Of(s, c, boxes, count);
+        const Colour colour = print.smooth ? Continuous(counter.Of(end, count)) : cache.Of(s, c, boxes, count);
+        return print.distance ? ScaleColour(colour, DistanceShade(DistanceEstimate(end), pixel)) : colour;
+    }
+
+    // The palette at nu, or the mode's colours of the counts either side of it mixed.
+    [[nodiscard]] Colour Continuous(double nu)
+    {
+        if (print.palette)
+            return print.PaletteColour(nu);
+        const double last = static_cast<double>(s.nmax - 1);
+        const double at = std::clamp(nu, 0.0, last);
+        const double below = std::floor(at);
+        const auto n = static_cast<std::int32_t>(below);
+        const std::int32_t above = std::min(n + 1, s.nmax - 1);
+        return MixColours(cache.Of(s, c, boxes, n), cache.Of(s, c, boxes, above), at - below);
+    }
+};
 
 struct PictureLoop {
     const PictureView& view;
@@ -59,10 +108,11 @@ struct PictureLoop {
     PaletteSwitches boxes;
     WorkerPool* pool;
     const PictureHooks& hooks;
+    const PrintColouring& print;
     PlanePoints columns = ColumnPoints(view);
     std::vector<std::int32_t> counts{};
     std::vector<std::uint8_t> rgb{};
-    std::unique_ptr<ColourCache> colours = std::make_unique<ColourCache>();
+    std::unique_ptr<ColourCache> colours = std::make_unique<ColourCache>(print);
 
     // A band of rows is a count grid of the picture's columns and its rows.
     struct Band {
@@ -84,8 +134,14 @@ struct PictureLoop {
         for (std::int32_t r = 0; r < rows; ++r)
             cim[static_cast<std::size_t>(r)] = view.Cim(firstRow + r);
         auto grid = std::make_shared<CountGrid>(
-            view.inputs, columns, std::make_shared<const std::vector<Extended>>(std::move(cim)), hooks.stop);
+            view.inputs, columns, std::make_shared<const std::vector<Extended>>(std::move(cim)), hooks.stop, Detail());
         return {firstRow, std::move(grid)};
+    }
+
+    // The orbits' ends are worked out by the threads that count them.
+    [[nodiscard]] OrbitDetail Detail() const noexcept
+    {
+        return print.distance ? OrbitDetail::EndWithDerivative : print.smooth ? OrbitDetail::End : OrbitDetail::None;
     }
 
     void Post(const Band& band) const
@@ -103,7 +159,20 @@ struct PictureLoop {
         for (std::int32_t r = 0; r < rows; ++r)
             for (std::int32_t x = 0; x < view.width; ++x, ++i)
                 counts[i] = grid.Peek(grid.IndexOf(x, r));
-        ColourCounts(s, c, boxes, *colours, counts, rgb);
+        if (print.ReadsOrbit())
+            ColourOrbits(grid);
+        else
+            ColourCounts(s, c, boxes, *colours, counts, rgb);
+    }
+
+    void ColourOrbits(const CountGrid& grid)
+    {
+        OrbitColours orbits{view.inputs, s, c, boxes, print, *colours, static_cast<double>(std::fabs(view.stepX))};
+        rgb.resize(3 * counts.size());
+        std::size_t i = 0;
+        for (std::int32_t r = 0; r < grid.Layout().rows; ++r)
+            for (std::int32_t x = 0; x < view.width; ++x, ++i)
+                PutColour(rgb, i, orbits.Of(counts[i], grid.End(grid.IndexOf(x, r))));
     }
 
     [[nodiscard]] bool Hand(const Band& band)
@@ -145,16 +214,247 @@ struct PictureLoop {
     }
 };
 
+// sRGB's transfer function, both ways: a byte to linear light, and back.
+class LinearLight {
+public:
+    LinearLight()
+    {
+        for (int v = 0; v < 256; ++v) {
+            const double e = v / 255.0;
+            m_linear[static_cast<std::size_t>(v)] = e <= 0.04045 ? e / 12.92 : std::pow((e + 0.055) / 1.055, 2.4);
+        }
+    }
+
+    [[nodiscard]] double Of(Colour c, int shift) const noexcept { return m_linear[(c >> shift) & 0xFF]; }
+
+    [[nodiscard]] static std::int64_t Encoded(double linear) noexcept
+    {
+        const double l = std::clamp(linear, 0.0, 1.0);
+        const double e = l <= 0.0031308 ? 12.92 * l : 1.055 * std::pow(l, 1 / 2.4) - 0.055;
+        return std::llrint(255 * e);
+    }
+
+private:
+    std::array<double, 256> m_linear{};
+};
+
+// A picture whose pixels are each the average of N x N points inside it:
+// point (i, j) of pixel (x, y) at Cre(x) + o_i StepX, Cim(y) + o_j StepY with
+// o_i = (2i + 1 - N) / 2N, so that for an odd N the middle point is the
+// pixel's own, and its count the pixel's. Each band of rows is one grid of
+// all its points; for an even N a second grid counts the pixels' own points
+// for the counts handed on. A pixel's colour depends on its points alone,
+// so bands cannot change it.
+struct SampledLoop {
+    const PictureView& view;
+    const ColourSettings& s;
+    ColouringState& c;
+    PaletteSwitches boxes;
+    WorkerPool* pool;
+    const PictureHooks& hooks;
+    const PrintColouring& print;
+    std::int32_t n = print.samples;
+    std::vector<Extended> offsets = Offsets(print.samples);
+    std::vector<std::int32_t> counts{};
+    std::vector<std::uint8_t> rgb{};
+    std::unique_ptr<ColourCache> colours = std::make_unique<ColourCache>(print);
+    LinearLight light{};
+
+    static std::vector<Extended> Offsets(std::int32_t n)
+    {
+        std::vector<Extended> o;
+        for (std::int32_t i = 0; i < n; ++i)
+            o.push_back(static_cast<Extended>(2 * i + 1 - n) / static_cast<Extended>(2 * n));
+        return o;
+    }
+
+    [[nodiscard]] PlanePoints Points(std::int32_t first, std::int32_t count, bool columns, std::int32_t each) const
+    {
+        std::vector<Extended> points;
+        for (std::int32_t k = first; k < first + count; ++k)
+            for (std::int32_t i = 0; i < each; ++i) {
+                const Extended own = columns ? view.Cre(k) : view.Cim(k);
+                points.push_back(
+                    each == 1 ? own : own + offsets[static_cast<std::size_t>(i)] * (columns ? view.stepX : view.stepY));
+            }
+        return std::make_shared<const std::vector<Extended>>(std::move(points));
+    }
+
+    [[nodiscard]] OrbitDetail Detail() const noexcept
+    {
+        return print.distance ? OrbitDetail::EndWithDerivative : print.smooth ? OrbitDetail::End : OrbitDetail::None;
+    }
+
+    [[nodiscard]] std::shared_ptr<CountGrid> Counted(const PlanePoints& cre, const PlanePoints& cim) const
+    {
+        auto grid = std::make_shared<CountGrid>(view.inputs, cre, cim, hooks.stop, Detail());
+        ComputeAll(grid, pool);
+        return grid;
+    }
+
+    // The average colour of a pixel's points, in linear light.
+    [[nodiscard]] Colour Average(OrbitColours& orbits, const CountGrid& grid, std::int32_t x, std::int32_t r)
+    {
+        double sum[3] = {};
+        for (std::int32_t i = 0; i < n; ++i)
+            for (std::int32_t j = 0; j < n; ++j) {
+                const std::int32_t index = grid.IndexOf(x * n + i, r * n + j);
+                const Colour colour = orbits.Of(grid.Peek(index), grid.End(index));
+                for (int k = 0; k < 3; ++k)
+                    sum[k] += light.Of(colour, 8 * k);
+            }
+        const double points = static_cast<double>(n) * n;
+        return ComposeColour(LinearLight::Encoded(sum[0] / points), LinearLight::Encoded(sum[1] / points),
+                             LinearLight::Encoded(sum[2] / points));
+    }
+
+    // Colours the pixels `xs` of band rows r0 ... r0 + m - 1 (picture rows
+    // from y0) from their points, a grid of at most about hooks.bandPixels
+    // points at a time, so that memory stays bounded whatever the width and
+    // N; for an odd N their counts are their middle points'.
+    [[nodiscard]] bool SamplePixels(const std::vector<std::int32_t>& xs, std::int32_t r0, std::int32_t m,
+                                    std::int32_t y0, OrbitColours& orbits)
+    {
+        const auto chunk = static_cast<std::size_t>(std::max(1, hooks.bandPixels / (n * n * m)));
+        const PlanePoints rowPoints = Points(y0, m, false, n);
+        for (std::size_t first = 0; first < xs.size(); first += chunk) {
+            const std::vector<std::int32_t> part(xs.begin() + static_cast<std::ptrdiff_t>(first),
+                                                 xs.begin()
+                                                     + static_cast<std::ptrdiff_t>(std::min(xs.size(), first + chunk)));
+            const auto grid = Counted(ColumnsOf(part), rowPoints);
+            if (StopAsked(hooks.stop))
+                return false;
+            for (std::int32_t r = 0; r < m; ++r)
+                for (std::size_t k = 0; k < part.size(); ++k) {
+                    const std::size_t i =
+                        static_cast<std::size_t>(r0 + r) * static_cast<std::size_t>(view.width) + part[k];
+                    const auto column = static_cast<std::int32_t>(k);
+                    if (n % 2 == 1)
+                        counts[i] = grid->Peek(grid->IndexOf(column * n + n / 2, r * n + n / 2));
+                    PutColour(rgb, i, Average(orbits, *grid, column, r));
+                }
+        }
+        return true;
+    }
+
+    [[nodiscard]] bool Band(std::int32_t firstRow, std::int32_t rows)
+    {
+        counts.resize(static_cast<std::size_t>(rows) * static_cast<std::size_t>(view.width));
+        rgb.resize(3 * counts.size());
+        if (n % 2 == 0) {
+            const auto own = Counted(Points(0, view.width, true, 1), Points(firstRow, rows, false, 1));
+            if (StopAsked(hooks.stop))
+                return false;
+            for (std::int32_t r = 0; r < rows; ++r)
+                for (std::int32_t x = 0; x < view.width; ++x)
+                    counts[static_cast<std::size_t>(r) * static_cast<std::size_t>(view.width) + x] =
+                        own->Peek(own->IndexOf(x, r));
+        }
+        OrbitColours orbits{view.inputs, s, c, boxes, print, *colours, static_cast<double>(std::fabs(view.stepX))};
+        std::vector<std::int32_t> all(static_cast<std::size_t>(view.width));
+        for (std::int32_t x = 0; x < view.width; ++x)
+            all[static_cast<std::size_t>(x)] = x;
+        return SamplePixels(all, 0, rows, firstRow, orbits);
+    }
+
+    // --adaptive: every pixel's own point first, with a row more above and
+    // below the band, so that a pixel's neighbours are the same in any band;
+    // then the points of the pixels whose colour differs from a neighbour's.
+    [[nodiscard]] bool AdaptiveBand(std::int32_t firstRow, std::int32_t rows)
+    {
+        const std::int32_t top = std::max(0, firstRow - 1), bottom = std::min(view.height, firstRow + rows + 1);
+        const auto own = Counted(Points(0, view.width, true, 1), Points(top, bottom - top, false, 1));
+        if (StopAsked(hooks.stop))
+            return false;
+        OrbitColours orbits{view.inputs, s, c, boxes, print, *colours, static_cast<double>(std::fabs(view.stepX))};
+        std::vector<Colour> plain(static_cast<std::size_t>(bottom - top) * static_cast<std::size_t>(view.width));
+        for (std::int32_t y = top; y < bottom; ++y)
+            for (std::int32_t x = 0; x < view.width; ++x) {
+                const std::int32_t index = own->IndexOf(x, y - top);
+                plain[static_cast<std::size_t>(y - top) * view.width + x] =
+                    orbits.Of(own->Peek(index), own->End(index));
+            }
+        counts.resize(static_cast<std::size_t>(rows) * static_cast<std::size_t>(view.width));
+        rgb.resize(3 * counts.size());
+        for (std::int32_t r = 0; r < rows; ++r) {
+            const std::int32_t y = firstRow + r;
+            const auto at = [&](std::int32_t x, std::int32_t row) {
+                return plain[static_cast<std::size_t>(row - top) * view.width + x];
+            };
+            std::vector<std::int32_t> edges;
+            for (std::int32_t x = 0; x < view.width; ++x) {
+                const std::size_t i = static_cast<std::size_t>(r) * view.width + x;
+                counts[i] = own->Peek(own->IndexOf(x, y - top));
+                PutColour(rgb, i, at(x, y));
+                const Colour here = at(x, y);
+                if ((x > 0 && Differs(here, at(x - 1, y))) || (x + 1 < view.width && Differs(here, at(x + 1, y)))
+                    || (y > top && Differs(here, at(x, y - 1))) || (y + 1 < bottom && Differs(here, at(x, y + 1))))
+                    edges.push_back(x);
+            }
+            if (!SamplePixels(edges, r, 1, y, orbits))
+                return false;
+        }
+        return true;
+    }
+
+    // Colours further apart than this in any component get their points.
+    static constexpr std::int64_t AdaptiveThreshold = 8;
+
+    [[nodiscard]] static bool Differs(Colour a, Colour b) noexcept
+    {
+        for (int shift = 0; shift < 24; shift += 8) {
+            const auto ca = static_cast<std::int64_t>((a >> shift) & 0xFF);
+            const auto cb = static_cast<std::int64_t>((b >> shift) & 0xFF);
+            if (ca - cb > AdaptiveThreshold || cb - ca > AdaptiveThreshold)
+                return true;
+        }
+        return false;
+    }
+
+    // The points' columns of the pixels at `xs`, in their order.
+    [[nodiscard]] PlanePoints ColumnsOf(const std::vector<std::int32_t>& xs) const
+    {
+        std::vector<Extended> points;
+        for (const std::int32_t x : xs)
+            for (std::int32_t i = 0; i < n; ++i)
+                points.push_back(view.Cre(x) + offsets[static_cast<std::size_t>(i)] * view.stepX);
+        return std::make_shared<const std::vector<Extended>>(std::move(points));
+    }
+
+    PictureOutcome Run(std::int32_t firstRow, std::int32_t rows)
+    {
+        // A band's points, not its pixels, are about hooks.bandPixels, so that
+        // a narrow picture's grids stay small too.
+        const std::int32_t step = BandRows(view.width * n * n, rows, hooks.bandPixels);
+        for (std::int32_t row = firstRow; row < firstRow + rows; row += step) {
+            const std::int32_t band = std::min(step, firstRow + rows - row);
+            if (!(print.adaptive ? AdaptiveBand(row, band) : Band(row, band)))
+                return PictureOutcome::Stopped;
+            if (hooks.band && !hooks.band({row, band, view.width, rgb, counts}))
+                return StopAsked(hooks.stop) ? PictureOutcome::Stopped : PictureOutcome::Refused;
+            if (hooks.progress)
+                hooks.progress(row + band);
+        }
+        return StopAsked(hooks.stop) ? PictureOutcome::Stopped : PictureOutcome::Done;
+    }
+};
+
 }  // namespace
 
 PictureOutcome RenderPictureRows(const PictureView& view, const ColourSettings& s, ColouringState& c,
                                  PaletteSwitches boxes, WorkerPool* pool, std::int32_t firstRow, std::int32_t rows,
-                                 const PictureHooks& hooks)
+                                 const PictureHooks& hooks, const PrintColouring& print)
 {
     if (view.width <= 0 || rows <= 0)
         return PictureOutcome::Done;
-    PictureLoop loop{view, s, c, boxes, pool, hooks};
-    const PictureOutcome outcome = loop.Run(firstRow, rows);
+    PictureOutcome outcome = PictureOutcome::Done;
+    if (print.samples > 1) {
+        SampledLoop loop{view, s, c, boxes, pool, hooks, print};
+        outcome = loop.Run(firstRow, rows);
+    } else {
+        PictureLoop loop{view, s, c, boxes, pool, hooks, print};
+        outcome = loop.Run(firstRow, rows);
+    }
     if (pool != nullptr)
         pool->Post(nullptr);  // the workers leave the last band
     return outcome;
@@ -162,13 +462,13 @@ PictureOutcome RenderPictureRows(const PictureView& view, const ColourSettings& 
 
 PictureOutcome RenderCountedRows(std::int32_t width, const RowCounter& counter, const ColourSettings& s,
                                  ColouringState& c, PaletteSwitches boxes, std::int32_t firstRow, std::int32_t rows,
-                                 const PictureHooks& hooks)
+                                 const PictureHooks& hooks, const PrintColouring& print)
 {
     const std::int32_t end = firstRow + rows;
     const std::int32_t step = BandRows(width, rows, hooks.bandPixels);
     std::vector<std::int32_t> counts;
     std::vector<std::uint8_t> rgb;
-    const auto colours = std::make_unique<ColourCache>();
+    const auto colours = std::make_unique<ColourCache>(print);
     for (std::int32_t row = firstRow; row < end; row += step) {
         const std::int32_t band = std::min(step, end - row);
         counts.resize(static_cast<std::size_t>(band) * static_cast<std::size_t>(width));

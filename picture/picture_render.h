@@ -10,6 +10,7 @@
 #include <functional>
 #include <span>
 
+#include "colouring/continuous_colour.h"
 #include "colouring/pixel_colour.h"
 #include "engine/stop_flag.h"
 #include "engine/worker_pool.h"
@@ -39,11 +40,12 @@ enum class PictureOutcome : std::uint8_t { Done, Stopped, Refused };
 
 // Rows firstRow ... firstRow + rows - 1 of `view`'s picture, coloured as the
 // settings `s` and the colouring `c` say (its shuffles and factors already
-// drawn). `pool` may be null: the calling thread then counts alone. Refused
-// means the band hook returned false.
+// drawn), and the print colourings `print` over them. `pool` may be null: the
+// calling thread then counts alone. Refused means the band hook returned false.
 [[nodiscard]] PictureOutcome RenderPictureRows(const PictureView& view, const ColourSettings& s, ColouringState& c,
                                                PaletteSwitches boxes, WorkerPool* pool, std::int32_t firstRow,
-                                               std::int32_t rows, const PictureHooks& hooks);
+                                               std::int32_t rows, const PictureHooks& hooks,
+                                               const PrintColouring& print = {});
 
 // Counts rows firstRow ... firstRow + rows - 1 of a picture, each from the
 // left, into `out`; false if stopped first.
@@ -51,8 +53,10 @@ using RowCounter = std::function<bool(std::int32_t firstRow, std::int32_t rows, 
 
 // As RenderPictureRows, with the counts from `counter` instead of the x87
 // kernel: bands are counted, then coloured and handed on, one after another.
+// These counts have no orbit's end: of `print`, only a palette applies.
 [[nodiscard]] PictureOutcome RenderCountedRows(std::int32_t width, const RowCounter& counter, const ColourSettings& s,
                                                ColouringState& c, PaletteSwitches boxes, std::int32_t firstRow,
-                                               std::int32_t rows, const PictureHooks& hooks);
+                                               std::int32_t rows, const PictureHooks& hooks,
+                                               const PrintColouring& print = {});
 
 }  // namespace zorvix

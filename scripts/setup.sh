@@ -24,6 +24,8 @@ packages=(g++ make cmake qt6-base-dev qt6-base-private-dev zlib1g-dev libmpfr-de
 # the cluster tests start on ports and folders of their own.
 if [[ $mode == test ]]; then
     packages+=(libgtest-dev clang-format desktop-file-utils appstream dpkg-dev lintian slurm-wlm munge parallel)
+    # Real palette files (GIMP .gpl) for the palette reader's tests.
+    packages+=(mypaint-data)
 fi
 
 missing=()

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -224,6 +226,207 @@ TEST(PictureRender, StopsBetweenBandsBeforeTheFirstAndOnAFailedBand)
     EXPECT_EQ(RenderPictureRows(view, ColourSettingsOf(s), c, {}, &pool, 0, 10, failing), PictureOutcome::Refused);
     EXPECT_EQ(bands, 3);
 }
+
+struct Print {
+    std::string name;
+    bool smooth, distance, palette;
+};
+
+void PrintTo(const Print& p, std::ostream* out)
+{
+    *out << p.name;
+}
+
+PrintColouring ColouringOf(const Print& p)
+{
+    PrintColouring print;
+    print.smooth = p.smooth;
+    print.distance = p.distance;
+    if (p.palette) {
+        print.palette.emplace(std::vector<Colour>{colours::Red, colours::Yellow, colours::Navy});
+        print.paletteDensity = 0.3;
+        print.paletteOffset = 1.25;
+    }
+    return print;
+}
+
+// A pixel's print colour worked out on its own: its orbit iterated again
+// from z0 with ContinuedOrbitEnd, not the grid's, and the mode's colours
+// taken straight from PixelColour.
+Colour ExpectedColour(const PrintColouring& print, const ExplorationState& s, ColouringState& c, Extended cre,
+                      Extended cim, double pixel)
+{
+    const KernelInputs in = KernelInputsOf(s);
+    const ColourSettings settings = ColourSettingsOf(s);
+    const std::int32_t count = EscapeCount(in, cre, cim);
+    if (count == s.Nmax)
+        return PixelColour(settings, c, {true, false, true}, count);
+    const OrbitSummary end =
+        SummaryOf(ContinuedOrbitEnd(in, cre, cim, count, Continuation{}, print.distance), print.distance);
+    const double nu = print.smooth ? ContinuousCounter(in.EscapeLimit, in.kind).Of(end, count) : count;
+    Colour colour = 0;
+    if (print.palette) {
+        colour = print.palette->At(nu * print.paletteDensity + print.paletteOffset);
+    } else {
+        const double at = std::clamp(nu, 0.0, s.Nmax - 1.0);
+        const auto n = static_cast<std::int32_t>(std::floor(at));
+        colour = MixColours(PixelColour(settings, c, {true, false, true}, n),
+                            PixelColour(settings, c, {true, false, true}, std::min(n + 1, s.Nmax - 1)), at - n);
+    }
+    return print.distance ? ScaleColour(colour, DistanceShade(DistanceEstimate(end), pixel)) : colour;
+}
+
+class PrintRender : public testing::TestWithParam<Print> {};
+
+// The counts stay the plain kernel's; each colour is the pixel's own; and a
+// picture made in two runs of rows, other bands and threads, is the same.
+TEST_P(PrintRender, CountsUnchangedColoursPerPixelBandsIdentical)
+{
+    ExplorationState s = StateOf({"", 2, -0.75L, 0.1L, 1.4L, 1.0L, 64, 48});
+    s.Nmax = 400;
+    s.ColorMode = 1;
+    ColouringState c = SeededColouring(s);
+    const PictureView view = PictureViewOf(s, 64, 48);
+    const PrintColouring print = ColouringOf(GetParam());
+    WorkerPool pool(2);
+    Handed whole, top, bottom;
+    ASSERT_EQ(RenderPictureRows(view, ColourSettingsOf(s), c, {true, false, true}, &pool, 0, 48,
+                                Recording(whole, 64 * 5), print),
+              PictureOutcome::Done);
+    ASSERT_EQ(RenderPictureRows(view, ColourSettingsOf(s), c, {true, false, true}, nullptr, 0, 17,
+                                Recording(top, 64 * 48), print),
+              PictureOutcome::Done);
+    bottom.nextRow = 17;
+    ASSERT_EQ(RenderPictureRows(view, ColourSettingsOf(s), c, {true, false, true}, &pool, 17, 31, Recording(bottom, 64),
+                                print),
+              PictureOutcome::Done);
+    top.rgb.insert(top.rgb.end(), bottom.rgb.begin(), bottom.rgb.end());
+    EXPECT_EQ(top.rgb, whole.rgb);
+    int escaped = 0;
+    for (std::int32_t y = 0; y < 48; ++y)
+        for (std::int32_t x = 0; x < 64; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * 64 + static_cast<std::size_t>(x);
+            ASSERT_EQ(whole.counts[i], EscapeCount(KernelInputsOf(s), view.Cre(x), view.Cim(y)));
+            escaped += whole.counts[i] < s.Nmax;
+            const Colour colour =
+                ExpectedColour(print, s, c, view.Cre(x), view.Cim(y), static_cast<double>(view.stepX));
+            ASSERT_EQ(ComposeColour(whole.rgb[3 * i], whole.rgb[3 * i + 1], whole.rgb[3 * i + 2]), colour)
+                << x << "," << y << " count " << whole.counts[i];
+        }
+    EXPECT_GT(escaped, 1000);
+    EXPECT_LT(escaped, 64 * 48);
+}
+
+INSTANTIATE_TEST_SUITE_P(Colourings, PrintRender,
+                         testing::Values(Print{"smooth", true, false, false},
+                                         Print{"smooth_palette", true, false, true},
+                                         Print{"palette", false, false, true}, Print{"distance", false, true, false},
+                                         Print{"smooth_distance_palette", true, true, true}),
+                         [](const auto& info) { return info.param.name; });
+
+// sRGB decoded and encoded by the formulas, for an average of colours.
+double Linear(std::int64_t byte)
+{
+    const double e = static_cast<double>(byte) / 255;
+    return e <= 0.04045 ? e / 12.92 : std::pow((e + 0.055) / 1.055, 2.4);
+}
+
+std::int64_t Encoded(double l)
+{
+    return std::llrint(255 * (l <= 0.0031308 ? 12.92 * l : 1.055 * std::pow(l, 1 / 2.4) - 0.055));
+}
+
+Colour Pixel(const Handed& h, std::int32_t width, std::int32_t x, std::int32_t y)
+{
+    const std::size_t i = 3 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + x);
+    return ComposeColour(h.rgb[i], h.rgb[i + 1], h.rgb[i + 2]);
+}
+
+struct Samples {
+    std::int32_t n;
+    bool adaptive;
+};
+
+void PrintTo(const Samples& s, std::ostream* out)
+{
+    *out << s.n << (s.adaptive ? " adaptive" : "");
+}
+
+class SampledRender : public testing::TestWithParam<Samples> {};
+
+// Each pixel is the linear-light average of its N x N points' own colours
+// (or, adaptively, its own point's colour where no neighbour differs by more
+// than 8); the counts are the pixels' own; two runs of rows give the one
+// run's bytes.
+TEST_P(SampledRender, AveragesOfThePixelsPointsInAnyBands)
+{
+    ExplorationState s = StateOf({"", 2, -0.75L, 0.1L, 1.4L, 1.0L, 40, 30});
+    s.Nmax = 200;
+    ColouringState c = SeededColouring(s);
+    const PictureView view = PictureViewOf(s, 40, 30);
+    PrintColouring print;
+    print.samples = GetParam().n;
+    print.adaptive = GetParam().adaptive;
+    WorkerPool pool(2);
+    Handed whole, top, bottom;
+    const ColourSettings settings = ColourSettingsOf(s);
+    ASSERT_EQ(RenderPictureRows(view, settings, c, {}, &pool, 0, 30, Recording(whole, 40 * 20), print),
+              PictureOutcome::Done);
+    ASSERT_EQ(RenderPictureRows(view, settings, c, {}, nullptr, 0, 11, Recording(top, 40), print),
+              PictureOutcome::Done);
+    bottom.nextRow = 11;
+    ASSERT_EQ(RenderPictureRows(view, settings, c, {}, &pool, 11, 19, Recording(bottom, 40 * 100), print),
+              PictureOutcome::Done);
+    top.rgb.insert(top.rgb.end(), bottom.rgb.begin(), bottom.rgb.end());
+    EXPECT_EQ(top.rgb, whole.rgb);
+    const KernelInputs in = KernelInputsOf(s);
+    const auto own = [&](std::int32_t x, std::int32_t y) {
+        return PixelColour(settings, c, {}, EscapeCount(in, view.Cre(x), view.Cim(y)));
+    };
+    const auto differs = [](Colour a, Colour b) {
+        for (int shift = 0; shift < 24; shift += 8)
+            if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 8)
+                return true;
+        return false;
+    };
+    const std::int32_t n = GetParam().n;
+    int sampled = 0;
+    for (std::int32_t y = 0; y < 30; ++y)
+        for (std::int32_t x = 0; x < 40; ++x) {
+            ASSERT_EQ(whole.counts[static_cast<std::size_t>(y) * 40 + x], EscapeCount(in, view.Cre(x), view.Cim(y)));
+            const bool edge =
+                (x > 0 && differs(own(x, y), own(x - 1, y))) || (x < 39 && differs(own(x, y), own(x + 1, y)))
+                || (y > 0 && differs(own(x, y), own(x, y - 1))) || (y < 29 && differs(own(x, y), own(x, y + 1)));
+            if (GetParam().adaptive && !edge) {
+                ASSERT_EQ(Pixel(whole, 40, x, y), own(x, y)) << x << "," << y;
+                continue;
+            }
+            ++sampled;
+            double sum[3] = {};
+            for (std::int32_t i = 0; i < n; ++i)
+                for (std::int32_t j = 0; j < n; ++j) {
+                    const Extended o = static_cast<Extended>(2 * i + 1 - n) / (2 * n);
+                    const Extended p = static_cast<Extended>(2 * j + 1 - n) / (2 * n);
+                    const Colour colour = PixelColour(
+                        settings, c, {}, EscapeCount(in, view.Cre(x) + o * view.stepX, view.Cim(y) + p * view.stepY));
+                    for (int k = 0; k < 3; ++k)
+                        sum[k] += Linear((colour >> (8 * k)) & 0xFF);
+                }
+            const Colour expected =
+                ComposeColour(Encoded(sum[0] / (n * n)), Encoded(sum[1] / (n * n)), Encoded(sum[2] / (n * n)));
+            ASSERT_EQ(Pixel(whole, 40, x, y), expected) << x << "," << y;
+        }
+    EXPECT_GT(sampled, 50);
+    if (GetParam().adaptive) {
+        EXPECT_LT(sampled, 40 * 30 - 100) << "pixels with no neighbour apart keep their own point's colour";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, SampledRender,
+                         testing::Values(Samples{3, false}, Samples{2, false}, Samples{3, true}, Samples{4, true}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.n) + (info.param.adaptive ? "_adaptive" : "");
+                         });
 
 }  // namespace
 }  // namespace zorvix

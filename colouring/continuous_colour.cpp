@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "colouring/continuous_colour.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/formula_table.h"
+
+namespace zorvix {
+
+int ContinuousDegree(std::uint8_t kind) noexcept
+{
+    const int degree = IsFractalKind(kind) ? FormulaOf(kind).degree : 0;
+    return degree >= 2 ? degree : 2;
+}
+
+ContinuousCounter::ContinuousCounter(Extended escapeLimit, std::uint8_t kind) noexcept
+    : m_logR(static_cast<double>(std::log(escapeLimit) / 2)), m_logD(std::log(ContinuousDegree(kind)))
+{}
+
+double ContinuousCounter::Of(const OrbitSummary& end, std::int32_t count) const noexcept
+{
+    const double nu = static_cast<double>(end.steps) + 1 - std::log(end.logModulus / m_logR) / m_logD;
+    return std::isfinite(nu) && m_logR > 0 ? nu : static_cast<double>(count);
+}
+
+// |z| log|z| / |dz| = log|z| e^(log|z| - log|dz|).
+double DistanceEstimate(const OrbitSummary& end) noexcept
+{
+    const double d = end.logModulus * std::exp(end.logModulus - end.logDerivative);
+    return std::isnan(d) ? 0.0 : std::max(d, 0.0);
+}
+
+double DistanceShade(double distance, double pixel) noexcept
+{
+    if (!(pixel > 0))
+        return 1;
+    return std::sqrt(std::clamp(distance / (2 * pixel), 0.0, 1.0));
+}
+
+}  // namespace zorvix

@@ -1,0 +1,173 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Where escaping orbits end: the fast kernel's last iterate against the
+// reference's, the continuation and dz/dc, and grids that keep them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "engine/count_grid.h"
+#include "engine/escape.h"
+#include "engine/formulas.h"
+#include "engine/orbit_end.h"
+
+namespace zorvix {
+namespace {
+
+// The reference kernel's loop, keeping the iterate it stopped at.
+EscapeEnd ReferenceEnd(const KernelInputs& in, Extended cre, Extended cim)
+{
+    Extended re = in.Xo, im = in.Yo;
+    std::int32_t i = 0;
+    while (i < in.Nmax && in.EscapeLimit > re * re + im * im) {
+        const Extended nre = MapRe(in.kind, re, im) + cre;
+        im = MapIm(in.kind, re, im) + cim;
+        re = nre;
+        ++i;
+    }
+    return {i, re, im};
+}
+
+KernelInputs Inputs(std::uint8_t kind, std::int32_t nmax)
+{
+    KernelInputs in;
+    in.kind = kind;
+    in.Nmax = nmax;
+    return in;
+}
+
+// Every kind, below and above the limit where the kernel tries proofs: the
+// count and the last iterate are the reference's, bit for bit.
+TEST(FastEscapeEnd, TheReferencesCountAndLastIterate)
+{
+    for (const FormulaRow& row : Formulas)
+        for (const std::int32_t nmax : {100, 400}) {
+            const KernelInputs in = Inputs(row.kind, nmax);
+            int escaped = 0;
+            for (int x = 0; x < 41; ++x)
+                for (int y = 0; y < 31; ++y) {
+                    const Extended cre = row.defaultCentreRe - 1.5L + 3.0L * x / 40;
+                    const Extended cim = -1.5L + 3.0L * y / 30;
+                    const EscapeEnd fast = FastEscapeEnd(in, cre, cim);
+                    const EscapeEnd plain = ReferenceEnd(in, cre, cim);
+                    ASSERT_EQ(fast.count, plain.count) << row.name << " at " << x << "," << y;
+                    if (plain.count == nmax)
+                        continue;
+                    ++escaped;
+                    EXPECT_TRUE(SameBits(fast.re, plain.re) && SameBits(fast.im, plain.im))
+                        << row.name << " at " << x << "," << y;
+                }
+            EXPECT_GT(escaped, 100) << row.name;
+        }
+}
+
+// z^2 at c = 1: z = 0, 1, 2 (escapes: count 2), then 5, 26, 677, past |z| = 32;
+// dz/dc = 0, 1, 3, then 13, 131, 6813 (dz' = 2 z dz + 1).
+TEST(ContinuedOrbitEnd, FollowsPastTheEscapeWithItsDerivative)
+{
+    const KernelInputs in = Inputs(2, 100);
+    ASSERT_EQ(EscapeCount(in, 1, 0), 2);
+    const OrbitEnd atEscape = ContinuedOrbitEnd(in, 1, 0, 2, Continuation{1024, 0}, true);
+    EXPECT_EQ(atEscape.steps, 2);
+    EXPECT_EQ(atEscape.re, 2);
+    EXPECT_EQ(atEscape.dre, 3);
+    const OrbitEnd far = ContinuedOrbitEnd(in, 1, 0, 2, Continuation{}, true);
+    EXPECT_EQ(far.steps, 5);
+    EXPECT_EQ(far.re, 677);
+    EXPECT_EQ(far.im, 0);
+    EXPECT_EQ(far.dre, 6813);
+    EXPECT_EQ(far.dim, 0);
+    const OrbitEnd capped = ContinuedOrbitEnd(in, 1, 0, 2, Continuation{1e30L, 1}, false);
+    EXPECT_EQ(capped.steps, 3) << "at most the continuation's steps";
+    EXPECT_EQ(capped.re, 5);
+}
+
+// The orbit's own z is the same with and without the derivative, and the
+// same as from the kernel's end.
+TEST(ContinuedOrbitEnd, TheDerivativeLeavesTheOrbitAlone)
+{
+    for (const FormulaRow& row : Formulas) {
+        const KernelInputs in = Inputs(row.kind, 100);
+        const Extended cre = row.defaultCentreRe + 1.4L, cim = 0.9L;
+        const EscapeEnd end = FastEscapeEnd(in, cre, cim);
+        ASSERT_LT(end.count, in.Nmax) << row.name;
+        const OrbitEnd with = ContinuedOrbitEnd(in, cre, cim, end.count, Continuation{}, true);
+        const OrbitEnd without = ContinuedFrom(in, cre, cim, {end.re, end.im, end.count, 0, 0}, Continuation{});
+        EXPECT_EQ(with.steps, without.steps) << row.name;
+        EXPECT_TRUE(SameBits(with.re, without.re) && SameBits(with.im, without.im)) << row.name;
+        EXPECT_GE(without.steps, end.count);
+    }
+}
+
+struct DerivativeCase {
+    std::uint8_t kind;
+    Extended cre, cim;
+    std::int32_t steps;
+};
+
+// dz_n/dc against a central difference of z_n, for the formulas that have one.
+TEST(ContinuedOrbitEnd, DerivativeMatchesADifferenceQuotient)
+{
+    for (const DerivativeCase& c :
+         {DerivativeCase{2, -0.6L, 0.5L, 6}, DerivativeCase{3, 0.3L, 0.4L, 5}, DerivativeCase{5, 0.2L, -0.5L, 4},
+          DerivativeCase{7, 0.4L, 0.3L, 5}, DerivativeCase{10, -0.3L, 0.6L, 5}}) {
+        const KernelInputs in = Inputs(c.kind, 100);
+        const Continuation none{0, 0};
+        const OrbitEnd e = ContinuedOrbitEnd(in, c.cre, c.cim, c.steps, none, true);
+        const Extended h = 1e-8L;
+        const OrbitEnd right = ContinuedOrbitEnd(in, c.cre + h, c.cim, c.steps, none, false);
+        const OrbitEnd left = ContinuedOrbitEnd(in, c.cre - h, c.cim, c.steps, none, false);
+        const Extended qre = (right.re - left.re) / (2 * h), qim = (right.im - left.im) / (2 * h);
+        const Extended scale = std::hypot(e.dre, e.dim);
+        ASSERT_GT(scale, 0);
+        EXPECT_LT(std::hypot(e.dre - qre, e.dim - qim) / scale, 1e-6L) << int{c.kind};
+    }
+}
+
+TEST(OrbitEnd, OnlyTheAbsoluteValueKindsHaveNoComplexDerivative)
+{
+    for (const FormulaRow& row : Formulas)
+        EXPECT_EQ(HasComplexDerivative(row.kind), row.mapClass != MapClass::NotHolomorphic) << row.name;
+    EXPECT_FALSE(HasComplexDerivative(1));
+    EXPECT_FALSE(HasComplexDerivative(11));
+}
+
+// A grid that keeps the ends counts exactly as one that does not, on any
+// number of threads, and keeps each pixel's own end.
+TEST(CountGridDetail, SameCountsAndEachPixelsOwnEnd)
+{
+    const KernelInputs in = Inputs(2, 400);
+    std::vector<Extended> re, im;
+    for (int x = 0; x < 64; ++x)
+        re.push_back(-2.25L + 3.0L * x / 63);
+    for (int y = 0; y < 24; ++y)
+        im.push_back(-1.2L + 1.2L * y / 23);
+    const auto cre = std::make_shared<const std::vector<Extended>>(re);
+    const auto cim = std::make_shared<const std::vector<Extended>>(im);
+    for (const OrbitDetail detail : {OrbitDetail::End, OrbitDetail::EndWithDerivative}) {
+        WorkerPool pool(2);
+        const auto grid = std::make_shared<CountGrid>(in, cre, cim, nullptr, detail);
+        ComputeAll(grid, &pool);
+        const bool derivative = detail == OrbitDetail::EndWithDerivative;
+        for (std::int32_t x = 0; x < 64; ++x)
+            for (std::int32_t y = 0; y < 24; ++y) {
+                const std::int32_t i = grid->IndexOf(x, y);
+                const std::int32_t count = grid->Peek(i);
+                ASSERT_EQ(count, EscapeCount(in, re[x], im[y]));
+                const OrbitSummary& got = grid->End(i);
+                if (count == in.Nmax) {
+                    EXPECT_EQ(got.steps, 0);
+                    continue;
+                }
+                const OrbitSummary want =
+                    SummaryOf(ContinuedOrbitEnd(in, re[x], im[y], count, Continuation{}, derivative), derivative);
+                EXPECT_EQ(got.steps, want.steps);
+                EXPECT_EQ(got.logModulus, want.logModulus);
+                EXPECT_EQ(got.logDerivative, want.logDerivative);
+                EXPECT_GT(got.logModulus, std::log(32.0) - 1e-12) << "followed to |z| >= 32";
+            }
+    }
+}
+
+}  // namespace
+}  // namespace zorvix
