@@ -21,6 +21,22 @@ namespace {
 
 using testing_support::RunRender;
 
+// zorvix-render's picture for `arguments`, whose OUTPUT is view.png.
+QImage RenderedView(const QStringList& arguments)
+{
+    const QTemporaryDir dir;
+    const auto run = RunRender(arguments, dir.path());
+    EXPECT_EQ(run.status, 0) << run.err.constData();
+    return QImage(dir.filePath(QStringLiteral("view.png")));
+}
+
+void ExpectSamePixels(const QImage& picture, const QImage& view, const std::string& what)
+{
+    ASSERT_EQ(picture.size(), view.size()) << what;
+    const std::optional<QPoint> at = testing_support::FirstDifference(picture, view);
+    ASSERT_FALSE(at) << "pixel " << at->x() << "," << at->y() << " differs: " << what;
+}
+
 struct Look {
     std::string name;
     std::uint8_t mode;
@@ -63,15 +79,7 @@ protected:
 TEST_P(WindowBesideCommand, SamePixelsAsTheViewAfterStart)
 {
     ASSERT_NO_FATAL_FAILURE(StartInMode());
-    const QTemporaryDir dir;
-    const auto run = RunRender(Arguments(GetParam().seed), dir.path());
-    ASSERT_EQ(run.status, 0) << run.err.constData();
-    const QImage picture(dir.filePath(QStringLiteral("view.png")));
-    const QImage& view = form->view->Surface();
-    ASSERT_EQ(picture.size(), view.size());
-    for (int y = 0; y < view.height(); ++y)
-        for (int x = 0; x < view.width(); ++x)
-            ASSERT_EQ(picture.pixel(x, y), view.pixel(x, y)) << x << "," << y;
+    ExpectSamePixels(RenderedView(Arguments(GetParam().seed)), form->view->Surface(), "after Start");
 }
 
 class RandomModeBesideCommand : public WindowBesideCommand {};
@@ -102,16 +110,7 @@ protected:
         ASSERT_EQ(words.front(), QStringLiteral("zorvix-render"));
         ASSERT_EQ(words.back(), QStringLiteral("view.png"));
         words.removeFirst();
-        const QTemporaryDir dir;
-        const auto run = RunRender(words, dir.path());
-        ASSERT_EQ(run.status, 0) << run.err.constData();
-        const QImage picture(dir.filePath(QStringLiteral("view.png")));
-        const QImage& view = form->view->Surface();
-        ASSERT_EQ(picture.size(), view.size());
-        for (int y = 0; y < view.height(); ++y)
-            for (int x = 0; x < view.width(); ++x)
-                ASSERT_EQ(picture.pixel(x, y), view.pixel(x, y))
-                    << x << "," << y << " of " << words.join(' ').toStdString();
+        ExpectSamePixels(RenderedView(words), form->view->Surface(), words.join(' ').toStdString());
     }
 };
 
@@ -153,9 +152,8 @@ TEST_F(CopiedLocation, DrawsTheDeepViewPastTheDepthOf80BitNumbers)
     QStringList words = command.split(QLatin1Char(' '));
     words.removeFirst();
     words.replace(words.indexOf(QStringLiteral("certified")), QStringLiteral("x87"));
-    const QTemporaryDir dir;
-    ASSERT_EQ(RunRender(words, dir.path()).status, 0);
-    const QImage blocks = QImage(dir.filePath(QStringLiteral("view.png"))).convertToFormat(QImage::Format_RGB32);
+    const QImage blocks = RenderedView(words).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(blocks.size(), QSize(400, 300));
     const QImage view = form->view->Surface().convertToFormat(QImage::Format_RGB32);
     int differ = 0;
     for (int y = 0; y < view.height(); ++y)

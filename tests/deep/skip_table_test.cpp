@@ -54,6 +54,20 @@ void MultiplyLd(MpReal& out, const MpReal& a, long double v)
     mpfr_mul(out.get(), a.get(), exact.get(), MPFR_RNDN);
 }
 
+// out += k x.
+void AddProduct(Point& out, const Point& x, Complex80 k)
+{
+    MpReal t(out.re.Precision());
+    MultiplyLd(t, x.re, k.real());
+    mpfr_add(out.re.get(), out.re.get(), t.get(), MPFR_RNDN);
+    MultiplyLd(t, x.im, k.imag());
+    mpfr_sub(out.re.get(), out.re.get(), t.get(), MPFR_RNDN);
+    MultiplyLd(t, x.im, k.real());
+    mpfr_add(out.im.get(), out.im.get(), t.get(), MPFR_RNDN);
+    MultiplyLd(t, x.re, k.imag());
+    mpfr_add(out.im.get(), out.im.get(), t.get(), MPFR_RNDN);
+}
+
 // |a - b| in MPFR.
 void Distance(const Point& a, const Point& b, MpReal& out)
 {
@@ -117,24 +131,10 @@ TEST_P(SkipBlocks, HoldTheTrueDifferencesWithinTheirBounds)
                 }
                 mpfr_sub(after.re.get(), z[end].re.get(), ref[end].re.get(), MPFR_RNDN);
                 mpfr_sub(after.im.get(), z[end].im.get(), ref[end].im.get(), MPFR_RNDN);
-                // P d + Q dc
-                const long double pr = block->p.real(), pi = block->p.imag();
-                const long double qr = block->q.real(), qi = block->q.imag();
-                MpReal t(P);
-                MultiplyLd(predicted.re, d.re, pr);
-                MultiplyLd(t, d.im, pi);
-                mpfr_sub(predicted.re.get(), predicted.re.get(), t.get(), MPFR_RNDN);
-                MultiplyLd(t, dc.re, qr);
-                mpfr_add(predicted.re.get(), predicted.re.get(), t.get(), MPFR_RNDN);
-                MultiplyLd(t, dc.im, qi);
-                mpfr_sub(predicted.re.get(), predicted.re.get(), t.get(), MPFR_RNDN);
-                MultiplyLd(predicted.im, d.im, pr);
-                MultiplyLd(t, d.re, pi);
-                mpfr_add(predicted.im.get(), predicted.im.get(), t.get(), MPFR_RNDN);
-                MultiplyLd(t, dc.im, qr);
-                mpfr_add(predicted.im.get(), predicted.im.get(), t.get(), MPFR_RNDN);
-                MultiplyLd(t, dc.re, qi);
-                mpfr_add(predicted.im.get(), predicted.im.get(), t.get(), MPFR_RNDN);
+                mpfr_set_zero(predicted.re.get(), 1);
+                mpfr_set_zero(predicted.im.get(), 1);
+                AddProduct(predicted, d, block->p);
+                AddProduct(predicted, dc, block->q);
                 Distance(after, predicted, error);
                 // s (A + U1 sigma + U2 rho) + g (B + V1 sigma + V2 rho), g the true |dc|
                 MpReal sigma(P);
