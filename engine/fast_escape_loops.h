@@ -330,19 +330,27 @@ Outcome<WithEnd> IterateWithProofs(const KernelInputs& in, Extended cre, Extende
     }
 }
 
+// The kernel for one kind, as the cycle check chooses.
+template <std::uint8_t K, bool WithEnd>
+[[gnu::always_inline]] inline Outcome<WithEnd> KindEscape(const KernelInputs& in, Extended cre, Extended cim,
+                                                          CycleCheck cycles) noexcept
+{
+    if (cycles == CycleCheck::Off)
+        return Iterate<K, false, WithEnd>(in, cre, cim);
+    if constexpr (TriesProofs(K)) {
+        if (cycles == CycleCheck::On && in.Nmax >= ProofSchedule::kWorthTrying)
+            return IterateWithProofs<K, WithEnd>(in, cre, cim);
+    }
+    return Iterate<K, true, WithEnd>(in, cre, cim);
+}
+
 template <bool WithEnd>
 Outcome<WithEnd> FastEscape(const KernelInputs& in, Extended cre, Extended cim, CycleCheck cycles) noexcept
 {
     RequireFloatMode();
     Outcome<WithEnd> outcome{};
-    const bool known = WithKind(in.kind, [&]<std::uint8_t K>() {
-        if (cycles == CycleCheck::Off)
-            outcome = Iterate<K, false, WithEnd>(in, cre, cim);
-        else if (cycles == CycleCheck::Repeats || !TriesProofs(K) || in.Nmax < ProofSchedule::kWorthTrying)
-            outcome = Iterate<K, true, WithEnd>(in, cre, cim);
-        else if constexpr (TriesProofs(K))
-            outcome = IterateWithProofs<K, WithEnd>(in, cre, cim);
-    });
+    const bool known =
+        WithKind(in.kind, [&]<std::uint8_t K>() { outcome = KindEscape<K, WithEnd>(in, cre, cim, cycles); });
     if (known)
         return outcome;
     // No other kind occurs; the reference still gives its answer for one.

@@ -133,10 +133,11 @@ TEST(OrbitEnd, OnlyTheAbsoluteValueKindsHaveNoComplexDerivative)
 }
 
 // A grid that keeps the ends counts exactly as one that does not, on any
-// number of threads, and keeps each pixel's own end.
+// number of threads, and keeps each pixel's own end, as the reference
+// continues it: every kind, below and above the limit where the kernel
+// tries proofs.
 TEST(CountGridDetail, SameCountsAndEachPixelsOwnEnd)
 {
-    const KernelInputs in = Inputs(2, 400);
     std::vector<Extended> re, im;
     for (int x = 0; x < 64; ++x)
         re.push_back(-2.25L + 3.0L * x / 63);
@@ -144,29 +145,35 @@ TEST(CountGridDetail, SameCountsAndEachPixelsOwnEnd)
         im.push_back(-1.2L + 1.2L * y / 23);
     const auto cre = std::make_shared<const std::vector<Extended>>(re);
     const auto cim = std::make_shared<const std::vector<Extended>>(im);
-    for (const OrbitDetail detail : {OrbitDetail::End, OrbitDetail::EndWithDerivative}) {
-        WorkerPool pool(2);
-        const auto grid = std::make_shared<CountGrid>(in, cre, cim, nullptr, detail);
-        ComputeAll(grid, &pool);
-        const bool derivative = detail == OrbitDetail::EndWithDerivative;
-        for (std::int32_t x = 0; x < 64; ++x)
-            for (std::int32_t y = 0; y < 24; ++y) {
-                const std::int32_t i = grid->IndexOf(x, y);
-                const std::int32_t count = grid->Peek(i);
-                ASSERT_EQ(count, EscapeCount(in, re[x], im[y]));
-                const OrbitSummary& got = grid->End(i);
-                if (count == in.Nmax) {
-                    EXPECT_EQ(got.steps, 0);
-                    continue;
-                }
-                const OrbitSummary want =
-                    SummaryOf(ContinuedOrbitEnd(in, re[x], im[y], count, Continuation{}, derivative), derivative);
-                EXPECT_EQ(got.steps, want.steps);
-                EXPECT_EQ(got.logModulus, want.logModulus);
-                EXPECT_EQ(got.logDerivative, want.logDerivative);
-                EXPECT_GT(got.logModulus, std::log(32.0) - 1e-12) << "followed to |z| >= 32";
+    WorkerPool pool(2);
+    for (const FormulaRow& row : Formulas)
+        for (const std::int32_t nmax : {100, 400})
+            for (const OrbitDetail detail : {OrbitDetail::End, OrbitDetail::EndWithDerivative}) {
+                const KernelInputs in = Inputs(row.kind, nmax);
+                const auto grid = std::make_shared<CountGrid>(in, cre, cim, nullptr, detail);
+                ComputeAll(grid, &pool);
+                const bool derivative = detail == OrbitDetail::EndWithDerivative;
+                for (std::int32_t x = 0; x < 64; ++x)
+                    for (std::int32_t y = 0; y < 24; ++y) {
+                        SCOPED_TRACE(std::string(row.name) + ", Nmax " + std::to_string(nmax) + ", pixel "
+                                     + std::to_string(x) + "," + std::to_string(y));
+                        const std::int32_t i = grid->IndexOf(x, y);
+                        const std::int32_t count = grid->Peek(i);
+                        ASSERT_EQ(count, EscapeCount(in, re[x], im[y]));
+                        const OrbitSummary& got = grid->End(i);
+                        if (count == in.Nmax) {
+                            EXPECT_EQ(got.steps, 0);
+                            continue;
+                        }
+                        const OrbitSummary want = SummaryOf(
+                            ContinuedOrbitEnd(in, re[x], im[y], count, Continuation{}, derivative), derivative);
+                        ASSERT_EQ(got.steps, want.steps);
+                        ASSERT_EQ(got.logModulus, want.logModulus);
+                        ASSERT_EQ(got.logDerivative, want.logDerivative);
+                        if (got.steps < count + Continuation{}.steps)
+                            ASSERT_GT(got.logModulus, std::log(32.0) - 1e-12) << "followed to |z| >= 32";
+                    }
             }
-    }
 }
 
 }  // namespace
