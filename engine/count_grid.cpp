@@ -116,10 +116,8 @@ std::int32_t CountGrid::ComputeClaimed(std::int32_t index) noexcept
     if (m_detail == OrbitDetail::None) {
         count = FastEscapeCount(m_layout.inputs, Cre(column), Cim(row), m_layout.cycles);
     } else {
-        const CountedOrbit counted =
-            FastEscapeDetail(m_layout.inputs, Cre(column), Cim(row), m_layout.cycles, m_detail);
-        m_ends[static_cast<std::size_t>(index)] = counted.end;
-        count = counted.count;
+        count = FastEscapeDetail(m_layout.inputs, Cre(column), Cim(row), m_layout.cycles, m_detail,
+                                 m_ends[static_cast<std::size_t>(index)]);
     }
     std::atomic<std::int32_t>& slot = Slot(index);
     slot.store(count, std::memory_order_release);

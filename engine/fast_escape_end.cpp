@@ -12,31 +12,35 @@ EscapeEnd FastEscapeEnd(const KernelInputs& in, Extended cre, Extended cim, Cycl
     return {ended.work.count, ended.re, ended.im};
 }
 
-CountedOrbit FastEscapeDetail(const KernelInputs& in, Extended cre, Extended cim, CycleCheck cycles,
-                              OrbitDetail detail) noexcept
+std::int32_t FastEscapeDetail(const KernelInputs& in, Extended cre, Extended cim, CycleCheck cycles, OrbitDetail detail,
+                              OrbitSummary& end) noexcept
 {
     RequireFloatMode();
-    CountedOrbit counted{0, {}};
+    std::int32_t count = 0;
     const bool known = WithKind(in.kind, [&]<std::uint8_t K>() {
         const fast_loops::Ended ended = fast_loops::KindEscape<K, true>(in, cre, cim, cycles);
-        counted.count = ended.work.count;
-        if (detail == OrbitDetail::None || ended.work.count >= in.Nmax) {
-            counted.end = {};
+        count = ended.work.count;
+        if (detail == OrbitDetail::None || count >= in.Nmax) {
+            end = {};
         } else if (detail == OrbitDetail::End) {
-            const OrbitEnd end =
-                orbit_steps::Continue<K, false>({ended.re, ended.im, ended.work.count, 0, 0}, cre, cim, Continuation{});
-            counted.end = {end.steps, orbit_steps::LogModulus(end.re, end.im), 0.0};
+            const OrbitEnd e =
+                orbit_steps::Continue<K, false>({ended.re, ended.im, count, 0, 0}, cre, cim, Continuation{});
+            end.steps = e.steps;
+            end.logModulus = orbit_steps::LogModulus(e.re, e.im);
+            end.logDerivative = 0;
         } else {
-            const OrbitEnd end = orbit_steps::Follow<K, true>(in, cre, cim, ended.work.count, Continuation{});
-            counted.end = {end.steps, orbit_steps::LogModulus(end.re, end.im),
-                           orbit_steps::LogModulus(end.dre, end.dim)};
+            const OrbitEnd e = orbit_steps::Follow<K, true>(in, cre, cim, count, Continuation{});
+            end.steps = e.steps;
+            end.logModulus = orbit_steps::LogModulus(e.re, e.im);
+            end.logDerivative = orbit_steps::LogModulus(e.dre, e.dim);
         }
     });
     if (!known) {
-        const EscapeEnd end = FastEscapeEnd(in, cre, cim, cycles);
-        return {end.count, DetailOf(in, cre, cim, end, detail)};
+        const EscapeEnd escape = FastEscapeEnd(in, cre, cim, cycles);
+        end = DetailOf(in, cre, cim, escape, detail);
+        return escape.count;
     }
-    return counted;
+    return count;
 }
 
 }  // namespace zorvix

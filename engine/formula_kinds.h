@@ -13,85 +13,138 @@
 
 namespace zorvix {
 
+// Each formula in any floating type T: the kernels use Extended; the
+// colourings follow an orbit past its escape in double.
 template <std::uint8_t Kind>
 struct Formula;
 
 template <>
 struct Formula<2> {
-    static Extended Re(Extended x, Extended y) noexcept { return x * x - y * y; }
-    static Extended Im(Extended x, Extended y) noexcept { return 2.0L * x * y; }
+    template <typename T>
+    static T Re(T x, T y) noexcept
+    {
+        return x * x - y * y;
+    }
+    template <typename T>
+    static T Im(T x, T y) noexcept
+    {
+        return T(2) * x * y;
+    }
 };
 
 template <>
 struct Formula<3> {
-    static Extended Re(Extended x, Extended y) noexcept { return x * x * x - 3.0L * x * y * y; }
-    static Extended Im(Extended x, Extended y) noexcept { return 3.0L * x * x * y - y * y * y; }
+    template <typename T>
+    static T Re(T x, T y) noexcept
+    {
+        return x * x * x - T(3) * x * y * y;
+    }
+    template <typename T>
+    static T Im(T x, T y) noexcept
+    {
+        return T(3) * x * x * y - y * y * y;
+    }
 };
 
 template <>
 struct Formula<4> {
-    static Extended Re(Extended x, Extended y) noexcept
+    template <typename T>
+    static T Re(T x, T y) noexcept
     {
-        return (x * x * x * x - 6.0L * x * x * y * y) + y * y * y * y;
+        return (x * x * x * x - T(6) * x * x * y * y) + y * y * y * y;
     }
-    static Extended Im(Extended x, Extended y) noexcept { return 4.0L * x * x * x * y - 4.0L * x * y * y * y; }
+    template <typename T>
+    static T Im(T x, T y) noexcept
+    {
+        return T(4) * x * x * x * y - T(4) * x * y * y * y;
+    }
 };
 
 template <>
 struct Formula<5> {
-    static Extended Re(Extended x, Extended y) noexcept
+    template <typename T>
+    static T Re(T x, T y) noexcept
     {
-        return (x * x * x * x * x - 10.0L * x * x * x * y * y) + 5.0L * x * y * y * y * y;
+        return (x * x * x * x * x - T(10) * x * x * x * y * y) + T(5) * x * y * y * y * y;
     }
-    static Extended Im(Extended x, Extended y) noexcept
+    template <typename T>
+    static T Im(T x, T y) noexcept
     {
-        return (5.0L * x * x * x * x * y - 10.0L * x * x * y * y * y) + y * y * y * y * y;
+        return (T(5) * x * x * x * x * y - T(10) * x * x * y * y * y) + y * y * y * y * y;
     }
 };
 
 template <>
 struct Formula<6> {
-    static Extended Re(Extended x, Extended y) noexcept
+    template <typename T>
+    static T Re(T x, T y) noexcept
     {
-        return ((x * x * x * x * x * x - 15.0L * x * x * x * x * y * y) + 15.0L * x * x * y * y * y * y)
+        return ((x * x * x * x * x * x - T(15) * x * x * x * x * y * y) + T(15) * x * x * y * y * y * y)
                - y * y * y * y * y * y;
     }
-    static Extended Im(Extended x, Extended y) noexcept
+    template <typename T>
+    static T Im(T x, T y) noexcept
     {
-        return (6.0L * x * x * x * x * x * y - 20.0L * x * x * x * y * y * y) + 6.0L * x * y * y * y * y * y;
+        return (T(6) * x * x * x * x * x * y - T(20) * x * x * x * y * y * y) + T(6) * x * y * y * y * y * y;
     }
 };
 
 template <>
 struct Formula<7> {
-    static Extended Re(Extended x, Extended y) noexcept { return (x * x - y * y) - (x * x * x - 3.0L * x * y * y); }
-    static Extended Im(Extended x, Extended y) noexcept { return 2.0L * x * y - (3.0L * x * x * y - y * y * y); }
+    template <typename T>
+    static T Re(T x, T y) noexcept
+    {
+        return (x * x - y * y) - (x * x * x - T(3) * x * y * y);
+    }
+    template <typename T>
+    static T Im(T x, T y) noexcept
+    {
+        return T(2) * x * y - (T(3) * x * x * y - y * y * y);
+    }
 };
 
 // |z|^3 = sqrt(r) * r with r = x*x + y*y, subtracted from the real part only.
 template <>
 struct Formula<8> {
-    static Extended Re(Extended x, Extended y) noexcept
+    template <typename T>
+    static T Re(T x, T y) noexcept
     {
         return (x * x - y * y) - std::sqrt(x * x + y * y) * (x * x + y * y);
     }
-    static Extended Im(Extended x, Extended y) noexcept { return 2.0L * x * y; }
+    template <typename T>
+    static T Im(T x, T y) noexcept
+    {
+        return T(2) * x * y;
+    }
 };
 
 template <>
 struct Formula<9> {
-    static Extended Re(Extended x, Extended y) noexcept
+    template <typename T>
+    static T Re(T x, T y) noexcept
     {
-        return (x * x * x - 3.0L * x * y * y) - std::sqrt(x * x + y * y) * (x * x + y * y);
+        return (x * x * x - T(3) * x * y * y) - std::sqrt(x * x + y * y) * (x * x + y * y);
     }
-    static Extended Im(Extended x, Extended y) noexcept { return 3.0L * x * x * y - y * y * y; }
+    template <typename T>
+    static T Im(T x, T y) noexcept
+    {
+        return T(3) * x * x * y - y * y * y;
+    }
 };
 
 // The subtracted terms are the real and imaginary parts of sin z.
 template <>
 struct Formula<10> {
-    static Extended Re(Extended x, Extended y) noexcept { return (x * x - y * y) - std::sin(x) * std::cosh(y); }
-    static Extended Im(Extended x, Extended y) noexcept { return 2.0L * x * y - std::cos(x) * std::sinh(y); }
+    template <typename T>
+    static T Re(T x, T y) noexcept
+    {
+        return (x * x - y * y) - std::sin(x) * std::cosh(y);
+    }
+    template <typename T>
+    static T Im(T x, T y) noexcept
+    {
+        return T(2) * x * y - std::cos(x) * std::sinh(y);
+    }
 };
 
 // |f'(z)|^2 of z^d and z^2 - z^3, the polynomial formulas with disc traps, in

@@ -65,16 +65,12 @@ enum class OrbitDetail : std::uint8_t { None, End, EndWithDerivative };
 [[nodiscard]] OrbitSummary DetailOf(const KernelInputs& in, Extended cre, Extended cim, const EscapeEnd& escape,
                                     OrbitDetail detail) noexcept;
 
-// A count of the fast kernel (FastEscapeCount's) with the detail `detail` of
-// its orbit, as DetailOf gives it for FastEscapeEnd's end, from one call:
-// the orbit is continued straight after the kernel, with its kind known.
-struct CountedOrbit {
-    std::int32_t count;
-    OrbitSummary end;
-};
-
-[[nodiscard]] CountedOrbit FastEscapeDetail(const KernelInputs& in, Extended cre, Extended cim, CycleCheck cycles,
-                                            OrbitDetail detail) noexcept;
+// A count of the fast kernel (FastEscapeCount's), with the detail `detail`
+// of its orbit written to `end`, as DetailOf gives it for FastEscapeEnd's
+// end, from one call: the orbit is continued straight after the kernel, with
+// its kind known.
+[[nodiscard]] std::int32_t FastEscapeDetail(const KernelInputs& in, Extended cre, Extended cim, CycleCheck cycles,
+                                            OrbitDetail detail, OrbitSummary& end) noexcept;
 
 // Whether the formula of `kind` is a function of z with a derivative, so that
 // dz/dc can be carried (not for the |z|^3 kinds).

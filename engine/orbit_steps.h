@@ -13,37 +13,40 @@
 
 namespace zorvix::orbit_steps {
 
+template <typename T>
 struct Complex {
-    Extended re, im;
+    T re, im;
 };
 
-[[gnu::always_inline]] inline Complex Times(Complex a, Complex b) noexcept
+template <typename T>
+[[gnu::always_inline]] inline Complex<T> Times(Complex<T> a, Complex<T> b) noexcept
 {
     return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
 }
 
 // f'(z) of a polynomial row, by Horner's rule over k a_k z^(k-1) from its
 // highest power, known at compile time so that the loop unrolls.
-template <std::uint8_t Kind>
-[[gnu::always_inline]] inline Complex PolynomialDerivative(Complex z) noexcept
+template <std::uint8_t Kind, typename T>
+[[gnu::always_inline]] inline Complex<T> PolynomialDerivative(Complex<T> z) noexcept
 {
     constexpr FormulaRow row = FormulaOf(Kind);
-    Complex sum{static_cast<Extended>(row.degree) * row.coefficients[row.degree], 0};
+    Complex<T> sum{static_cast<T>(row.degree) * static_cast<T>(row.coefficients[row.degree]), 0};
     for (std::size_t k = row.degree - 1; k >= 1; --k) {
         sum = Times(sum, z);
-        sum.re += static_cast<Extended>(k) * row.coefficients[k];
+        sum.re += static_cast<T>(k) * static_cast<T>(row.coefficients[k]);
     }
     return sum;
 }
 
 // f'(z) = 2z - cos z for z^2 - sin z.
-inline Complex SineDerivative(Complex z) noexcept
+template <typename T>
+Complex<T> SineDerivative(Complex<T> z) noexcept
 {
     return {2 * z.re - std::cos(z.re) * std::cosh(z.im), 2 * z.im + std::sin(z.re) * std::sinh(z.im)};
 }
 
-template <std::uint8_t Kind>
-[[gnu::always_inline]] inline Complex Derivative(Complex z) noexcept
+template <std::uint8_t Kind, typename T>
+[[gnu::always_inline]] inline Complex<T> Derivative(Complex<T> z) noexcept
 {
     constexpr FormulaRow row = FormulaOf(Kind);
     if constexpr (row.mapClass == MapClass::Polynomial)
@@ -54,65 +57,54 @@ template <std::uint8_t Kind>
         return {0, 0};
 }
 
-// One step of the kernel's, and dz/dc beside it when asked for.
-template <std::uint8_t Kind, bool WithDerivative>
-[[gnu::always_inline]] inline OrbitEnd Step(const OrbitEnd& e, Extended cre, Extended cim) noexcept
+[[gnu::always_inline]] inline bool Finite(double x, double y) noexcept
 {
-    OrbitEnd next = e;
-    next.re = Formula<Kind>::Re(e.re, e.im) + cre;
-    next.im = Formula<Kind>::Im(e.re, e.im) + cim;
-    ++next.steps;
-    if constexpr (WithDerivative) {
-        const Complex d = Times(Derivative<Kind>({e.re, e.im}), {e.dre, e.dim});
-        next.dre = d.re + 1;
-        next.dim = d.im;
-    }
-    return next;
+    constexpr double largest = std::numeric_limits<double>::max();
+    return std::fabs(x) <= largest && std::fabs(y) <= largest;
 }
 
-constexpr Extended MaxFinite = std::numeric_limits<Extended>::max();
-
-inline bool Finite(const OrbitEnd& e) noexcept
-{
-    return std::isfinite(e.re) && std::isfinite(e.im) && std::isfinite(e.dre) && std::isfinite(e.dim);
-}
-
+// The orbit from the end `e` on, as `more` says: in double, which is plenty
+// for a colour and costs a fraction of 80-bit steps. The end itself, as the
+// kernel left it, is where it starts, and what is returned where no step is
+// taken; a step onto a value that is not finite as a double is not taken.
 template <std::uint8_t Kind, bool WithDerivative>
-[[gnu::always_inline]] inline OrbitEnd Continue(OrbitEnd e, Extended cre, Extended cim, Continuation more) noexcept
+[[gnu::always_inline]] inline OrbitEnd Continue(const OrbitEnd& e, Extended cre, Extended cim,
+                                                Continuation more) noexcept
 {
-    if constexpr (!WithDerivative) {
-        // z alone, in locals: the x87 stack holds it with no struct to copy.
-        Extended re = e.re, im = e.im;
-        std::int32_t k = 0;
-        for (; k < more.steps && more.limit > re * re + im * im; ++k) {
-            const Extended nre = Formula<Kind>::Re(re, im) + cre;
-            const Extended nim = Formula<Kind>::Im(re, im) + cim;
-            if (!(std::fabs(nre) <= MaxFinite && std::fabs(nim) <= MaxFinite))
-                break;  // not finite
-            re = nre;
-            im = nim;
-        }
-        return {re, im, e.steps + k, 0, 0};
-    } else {
-        for (std::int32_t k = 0; k < more.steps && more.limit > e.re * e.re + e.im * e.im; ++k) {
-            const OrbitEnd next = Step<Kind, WithDerivative>(e, cre, cim);
-            if (!Finite(next))
+    double x = static_cast<double>(e.re), y = static_cast<double>(e.im);
+    double dx = static_cast<double>(e.dre), dy = static_cast<double>(e.dim);
+    const double a = static_cast<double>(cre), b = static_cast<double>(cim);
+    const double limit = static_cast<double>(more.limit);
+    std::int32_t k = 0;
+    for (; k < more.steps && limit > x * x + y * y; ++k) {
+        const double nx = Formula<Kind>::Re(x, y) + a;
+        const double ny = Formula<Kind>::Im(x, y) + b;
+        if (!Finite(nx, ny))
+            break;
+        if constexpr (WithDerivative) {
+            const Complex<double> d = Times(Derivative<Kind>(Complex<double>{x, y}), Complex<double>{dx, dy});
+            if (!Finite(d.re + 1, d.im))
                 break;
-            e = next;
+            dx = d.re + 1;
+            dy = d.im;
         }
-        return e;
+        x = nx;
+        y = ny;
     }
+    if (k == 0)
+        return e;
+    return {x, y, e.steps + k, WithDerivative ? dx : 0, WithDerivative ? dy : 0};
 }
 
 template <std::uint8_t Kind, bool WithDerivative>
 [[gnu::always_inline]] inline OrbitEnd Follow(const KernelInputs& in, Extended cre, Extended cim, std::int32_t count,
                                               Continuation more) noexcept
 {
-    // In locals, as Step would take them, so that no struct is copied a step.
+    // In locals, so that no struct is copied a step.
     Extended re = in.Xo, im = in.Yo, dre = 0, dim = 0;
     for (std::int32_t i = 0; i < count; ++i) {
         if constexpr (WithDerivative) {
-            const Complex d = Times(Derivative<Kind>({re, im}), {dre, dim});
+            const Complex<Extended> d = Times(Derivative<Kind>(Complex<Extended>{re, im}), Complex<Extended>{dre, dim});
             dre = d.re + 1;
             dim = d.im;
         }
@@ -123,14 +115,20 @@ template <std::uint8_t Kind, bool WithDerivative>
     return Continue<Kind, WithDerivative>({re, im, std::max(count, 0), dre, dim}, cre, cim, more);
 }
 
+// log|x + iy| where x^2 + y^2 leaves the double range.
+[[gnu::noinline]] inline double FarLogModulus(Extended x, Extended y) noexcept
+{
+    return static_cast<double>(std::log(std::hypot(x, y)));
+}
+
 // log|x + iy|, in double where x^2 + y^2 is a normal double.
-inline double LogModulus(Extended x, Extended y) noexcept
+[[gnu::always_inline]] inline double LogModulus(Extended x, Extended y) noexcept
 {
     const double re = static_cast<double>(x), im = static_cast<double>(y);
     const double squared = re * re + im * im;
-    if (std::isnormal(squared))
+    if (std::isnormal(squared)) [[likely]]
         return std::log(squared) / 2;
-    return static_cast<double>(std::log(std::hypot(x, y)));
+    return FarLogModulus(x, y);
 }
 
 }  // namespace zorvix::orbit_steps

@@ -94,10 +94,9 @@ struct OrbitColours {
             return print.PaletteColour(nu);
         const double last = static_cast<double>(s.nmax - 1);
         const double at = std::clamp(nu, 0.0, last);
-        const double below = std::floor(at);
-        const auto n = static_cast<std::int32_t>(below);
+        const auto n = static_cast<std::int32_t>(at);  // its floor: at is not negative
         const std::int32_t above = std::min(n + 1, s.nmax - 1);
-        return MixColours(cache.Of(s, c, boxes, n), cache.Of(s, c, boxes, above), at - below);
+        return MixColours(cache.Of(s, c, boxes, n), cache.Of(s, c, boxes, above), at - n);
     }
 };
 
