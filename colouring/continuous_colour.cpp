@@ -15,14 +15,9 @@ int ContinuousDegree(std::uint8_t kind) noexcept
 }
 
 ContinuousCounter::ContinuousCounter(Extended escapeLimit, std::uint8_t kind) noexcept
-    : m_logR(static_cast<double>(std::log(escapeLimit) / 2)), m_logD(std::log(ContinuousDegree(kind)))
+    : m_logR(static_cast<double>(std::log(escapeLimit) / 2)), m_inverseLogD(1 / std::log(ContinuousDegree(kind))),
+      m_offset(1 + std::log(m_logR) * m_inverseLogD)
 {}
-
-double ContinuousCounter::Of(const OrbitSummary& end, std::int32_t count) const noexcept
-{
-    const double nu = static_cast<double>(end.steps) + 1 - std::log(end.logModulus / m_logR) / m_logD;
-    return std::isfinite(nu) && m_logR > 0 ? nu : static_cast<double>(count);
-}
 
 // |z| log|z| / |dz| = log|z| e^(log|z| - log|dz|).
 double DistanceEstimate(const OrbitSummary& end) noexcept

@@ -5,6 +5,7 @@
 // blend into one another, and shading by the distance to the set. None of
 // them changes a count. Pixels that never escape keep their mode's colour.
 
+#include <cmath>
 #include <optional>
 
 #include "colouring/count_histogram.h"
@@ -27,11 +28,18 @@ namespace zorvix {
 class ContinuousCounter {
 public:
     ContinuousCounter(Extended escapeLimit, std::uint8_t kind) noexcept;
-    [[nodiscard]] double Of(const OrbitSummary& end, std::int32_t count) const noexcept;
+
+    // Inline, once a pixel: nu = n + (1 + log log R / log d) - log log|z_n| / log d.
+    [[nodiscard]] double Of(const OrbitSummary& end, std::int32_t count) const noexcept
+    {
+        const double nu = static_cast<double>(end.steps) + m_offset - std::log(end.logModulus) * m_inverseLogD;
+        return std::isfinite(nu) && m_logR > 0 ? nu : static_cast<double>(count);
+    }
 
 private:
     double m_logR;
-    double m_logD;
+    double m_inverseLogD;
+    double m_offset;
 };
 
 // |z| log|z| / |dz/dc| at the orbit's end, in plane units: about half the

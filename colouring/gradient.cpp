@@ -14,17 +14,6 @@ std::int64_t Component(Colour c, int shift) noexcept
 
 }  // namespace
 
-Colour MixColours(Colour a, Colour b, double t) noexcept
-{
-    const double u = std::clamp(t, 0.0, 1.0);
-    const auto mix = [&](int shift) {
-        const auto x = static_cast<double>(Component(a, shift));
-        const auto y = static_cast<double>(Component(b, shift));
-        return std::llrint(x + (y - x) * u);
-    };
-    return ComposeColour(mix(0), mix(8), mix(16));
-}
-
 Colour ScaleColour(Colour c, double factor) noexcept
 {
     const double f = std::clamp(factor, 0.0, 1.0);

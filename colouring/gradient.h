@@ -4,14 +4,27 @@
 // their number, and a position between two is mixed linearly from them, so
 // that the colour of a continuously varying position varies continuously.
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "engine/types.h"
 
 namespace zorvix {
 
-// a at t = 0, b at t = 1; each component rounded to nearest.
-[[nodiscard]] Colour MixColours(Colour a, Colour b, double t) noexcept;
+// a at t = 0, b at t = 1; each component rounded to nearest (ties to even).
+// Inline: the continuous colourings mix once a pixel.
+[[nodiscard]] inline Colour MixColours(Colour a, Colour b, double t) noexcept
+{
+    const double u = std::clamp(t, 0.0, 1.0);
+    const auto mix = [&](int shift) {
+        const auto x = static_cast<double>((a >> shift) & 0xFF);
+        const auto y = static_cast<double>((b >> shift) & 0xFF);
+        return std::llrint(x + (y - x) * u);
+    };
+    return ComposeColour(mix(0), mix(8), mix(16));
+}
 
 // Each component times `factor` (0 ... 1), rounded to nearest.
 [[nodiscard]] Colour ScaleColour(Colour c, double factor) noexcept;

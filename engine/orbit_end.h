@@ -23,7 +23,9 @@ struct OrbitEnd {
 
 // How far past the escape test an orbit is followed for its colour: until
 // |z|^2 is not below `limit`, at most `steps` more steps, and never onto a
-// value that is not finite.
+// value that is not finite. These steps are taken in double precision, from
+// the kernel's own final z (a colour needs no more); the count's z_count is
+// kept as it was where no step is taken.
 struct Continuation {
     // |z| = 32: the continuous count's error is then below a few thousandths
     // of a count, and z^2 gets there within three steps of the escape test.
