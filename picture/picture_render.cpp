@@ -100,7 +100,8 @@ struct OrbitColours {
     }
 };
 
-struct PictureLoop {
+// What a picture's loop works from, and what both loops take from it.
+struct PictureJob {
     const PictureView& view;
     const ColourSettings& s;
     ColouringState& c;
@@ -108,6 +109,21 @@ struct PictureLoop {
     WorkerPool* pool;
     const PictureHooks& hooks;
     const PrintColouring& print;
+
+    // What the count grids keep: the orbits' ends are worked out by the
+    // threads that count them.
+    [[nodiscard]] OrbitDetail Detail() const noexcept
+    {
+        return print.distance ? OrbitDetail::EndWithDerivative : print.smooth ? OrbitDetail::End : OrbitDetail::None;
+    }
+
+    [[nodiscard]] OrbitColours Colours(ColourCache& cache) const
+    {
+        return {view.inputs, s, c, boxes, print, cache, static_cast<double>(std::fabs(view.stepX))};
+    }
+};
+
+struct PictureLoop : PictureJob {
     PlanePoints columns = ColumnPoints(view);
     std::vector<std::int32_t> counts{};
     std::vector<std::uint8_t> rgb{};
@@ -137,12 +153,6 @@ struct PictureLoop {
         return {firstRow, std::move(grid)};
     }
 
-    // The orbits' ends are worked out by the threads that count them.
-    [[nodiscard]] OrbitDetail Detail() const noexcept
-    {
-        return print.distance ? OrbitDetail::EndWithDerivative : print.smooth ? OrbitDetail::End : OrbitDetail::None;
-    }
-
     void Post(const Band& band) const
     {
         if (pool != nullptr && band.grid)
@@ -166,7 +176,7 @@ struct PictureLoop {
 
     void ColourOrbits(const CountGrid& grid)
     {
-        OrbitColours orbits{view.inputs, s, c, boxes, print, *colours, static_cast<double>(std::fabs(view.stepX))};
+        OrbitColours orbits = Colours(*colours);
         rgb.resize(3 * counts.size());
         std::size_t i = 0;
         for (std::int32_t r = 0; r < grid.Layout().rows; ++r)
@@ -244,14 +254,7 @@ private:
 // all its points; for an even N a second grid counts the pixels' own points
 // for the counts handed on. A pixel's colour depends on its points alone,
 // so bands cannot change it.
-struct SampledLoop {
-    const PictureView& view;
-    const ColourSettings& s;
-    ColouringState& c;
-    PaletteSwitches boxes;
-    WorkerPool* pool;
-    const PictureHooks& hooks;
-    const PrintColouring& print;
+struct SampledLoop : PictureJob {
     std::int32_t n = print.samples;
     std::vector<Extended> offsets = Offsets(print.samples);
     std::vector<std::int32_t> counts{};
@@ -277,11 +280,6 @@ struct SampledLoop {
                     each == 1 ? own : own + offsets[static_cast<std::size_t>(i)] * (columns ? view.stepX : view.stepY));
             }
         return std::make_shared<const std::vector<Extended>>(std::move(points));
-    }
-
-    [[nodiscard]] OrbitDetail Detail() const noexcept
-    {
-        return print.distance ? OrbitDetail::EndWithDerivative : print.smooth ? OrbitDetail::End : OrbitDetail::None;
     }
 
     [[nodiscard]] std::shared_ptr<CountGrid> Counted(const PlanePoints& cre, const PlanePoints& cim) const
@@ -349,7 +347,7 @@ struct SampledLoop {
                     counts[static_cast<std::size_t>(r) * static_cast<std::size_t>(view.width) + x] =
                         own->Peek(own->IndexOf(x, r));
         }
-        OrbitColours orbits{view.inputs, s, c, boxes, print, *colours, static_cast<double>(std::fabs(view.stepX))};
+        OrbitColours orbits = Colours(*colours);
         std::vector<std::int32_t> all(static_cast<std::size_t>(view.width));
         for (std::int32_t x = 0; x < view.width; ++x)
             all[static_cast<std::size_t>(x)] = x;
@@ -365,7 +363,7 @@ struct SampledLoop {
         const auto own = Counted(Points(0, view.width, true, 1), Points(top, bottom - top, false, 1));
         if (StopAsked(hooks.stop))
             return false;
-        OrbitColours orbits{view.inputs, s, c, boxes, print, *colours, static_cast<double>(std::fabs(view.stepX))};
+        OrbitColours orbits = Colours(*colours);
         std::vector<Colour> plain(static_cast<std::size_t>(bottom - top) * static_cast<std::size_t>(view.width));
         for (std::int32_t y = top; y < bottom; ++y)
             for (std::int32_t x = 0; x < view.width; ++x) {
@@ -448,10 +446,10 @@ PictureOutcome RenderPictureRows(const PictureView& view, const ColourSettings& 
         return PictureOutcome::Done;
     PictureOutcome outcome = PictureOutcome::Done;
     if (print.samples > 1) {
-        SampledLoop loop{view, s, c, boxes, pool, hooks, print};
+        SampledLoop loop{{view, s, c, boxes, pool, hooks, print}};
         outcome = loop.Run(firstRow, rows);
     } else {
-        PictureLoop loop{view, s, c, boxes, pool, hooks, print};
+        PictureLoop loop{{view, s, c, boxes, pool, hooks, print}};
         outcome = loop.Run(firstRow, rows);
     }
     if (pool != nullptr)
