@@ -56,7 +56,7 @@ CountGrid::CountGrid(const GridLayout& layout, PlanePoints cre, PlanePoints cim,
       m_size(std::max(0, layout.columns) * std::max(0, layout.rows)), m_detail(detail)
 {
     if (detail != OrbitDetail::None)
-        m_ends = std::make_unique_for_overwrite<OrbitSummary[]>(static_cast<std::size_t>(m_size));
+        m_ends.reset(new (std::align_val_t{LineBytes}) OrbitSummary[static_cast<std::size_t>(m_size)]);
     const auto slots = static_cast<std::size_t>(m_size);
     std::size_t bytes = (slots + SlotsPerLine - 1) * sizeof(std::atomic<std::int32_t>);
     m_storage = std::make_unique<std::atomic<std::int32_t>[]>(slots + SlotsPerLine - 1);

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "engine/escape.h"
@@ -141,7 +142,12 @@ private:
     // Written by the thread that computes the slot's count, before it
     // publishes the count; none without detail.
     OrbitDetail m_detail = OrbitDetail::None;
-    std::unique_ptr<OrbitSummary[]> m_ends;
+    // On whole cache lines, so that threads counting neighbouring chunks
+    // never write the same line.
+    struct LineDelete {
+        void operator()(OrbitSummary* ends) const noexcept { ::operator delete[](ends, std::align_val_t{LineBytes}); }
+    };
+    std::unique_ptr<OrbitSummary[], LineDelete> m_ends;
     OrbitSummary m_noEnd{};
 };
 
