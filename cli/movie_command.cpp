@@ -72,16 +72,29 @@ private:
 // What a frame's drawing came to: written, or the status to end with.
 using Status = int;
 
-Status EndOfDraw(PictureOutcome outcome, const StopSignals& stopSignals, const std::string& failure)
+// The line of a stop by SIGINT or SIGTERM during frame `frame`: what of
+// the movie is there.
+Status StoppedDuring(const StopSignals& stopSignals, int frame, const std::string& kept)
+{
+    const int signal = stopSignals.Signal();
+    return Complain(std::string(signal == SIGTERM ? "terminated" : "interrupted") + " during frame "
+                        + std::to_string(frame) + "; " + kept,
+                    StatusForSignal(signal));
+}
+
+Status EndOfDraw(PictureOutcome outcome, const StopSignals& stopSignals, const std::string& failure, int frame,
+                 const std::string& kept)
 {
     if (stopSignals.Stopped())
-        return StoppedBy(stopSignals);
+        return StoppedDuring(stopSignals, frame, kept);
     return outcome == PictureOutcome::Done ? ExitWritten : Complain(failure, ExitWriteFailed);
 }
 
 // One frame into its own file, which appears only once whole.
-Status DrawFrameFile(const RenderOptions& o, StillHooks hooks, const StopSignals& stopSignals, WorkerPool& pool)
+Status DrawFrameFile(const RenderOptions& o, int frame, StillHooks hooks, const StopSignals& stopSignals,
+                     WorkerPool& pool)
 {
+    const std::string kept = "it is not written, and the frames written before it are whole";
     Outputs outputs;
     std::string error;
     if (!outputs.Open(o.output, std::string(), &error))
@@ -91,10 +104,10 @@ Status DrawFrameFile(const RenderOptions& o, StillHooks hooks, const StopSignals
         return Complain(error, ExitWriteFailed);
     hooks.band = [&outputs](const PictureBand& band) { return outputs.Band(band); };
     const PictureOutcome outcome = DrawStill(o, {0, o.height}, hooks, stopSignals.Flag(), pool);
-    if (const Status status = EndOfDraw(outcome, stopSignals, outputs.Failure()); status != ExitWritten)
+    if (const Status status = EndOfDraw(outcome, stopSignals, outputs.Failure(), frame, kept); status != ExitWritten)
         return status;
     if (!outputs.Finish(&error))
-        return stopSignals.Stopped() ? StoppedBy(stopSignals) : Complain(error, ExitWriteFailed);
+        return stopSignals.Stopped() ? StoppedDuring(stopSignals, frame, kept) : Complain(error, ExitWriteFailed);
     return ExitWritten;
 }
 
@@ -117,7 +130,7 @@ Status DrawFrameFiles(const MovieCommand& m, const StopSignals& stopSignals, Wor
         const std::size_t i = missing[k];
         const int frame = m.first + static_cast<int>(i);
         if (const Status status =
-                DrawFrameFile(m.frameOptions[i], bar.Frame(frame, static_cast<long long>(k)), stopSignals, pool);
+                DrawFrameFile(m.frameOptions[i], frame, bar.Frame(frame, static_cast<long long>(k)), stopSignals, pool);
             status != ExitWritten)
             return status;
     }
@@ -136,18 +149,21 @@ Status DrawStream(const MovieCommand& m, const StopSignals& stopSignals, WorkerP
     Y4mFrames frames(*file, first.width, first.height);
     if (!frames.Begin(m.rateNumerator, m.rateDenominator))
         return Complain(file->Failure(), ExitWriteFailed);
+    const std::string kept =
+        file->IsStandardOutput() ? "the stream on standard output ends before it" : "nothing written";
     for (std::size_t i = 0; i < m.frameOptions.size(); ++i) {
         const RenderOptions& o = m.frameOptions[i];
-        StillHooks hooks = bar.Frame(m.first + static_cast<int>(i), static_cast<long long>(i));
+        const int frame = m.first + static_cast<int>(i);
+        StillHooks hooks = bar.Frame(frame, static_cast<long long>(i));
         hooks.band = [&frames](const PictureBand& band) { return frames.Band(band); };
         const PictureOutcome outcome = DrawStill(o, {0, o.height}, hooks, stopSignals.Flag(), pool);
-        if (const Status status = EndOfDraw(outcome, stopSignals, file->Failure()); status != ExitWritten)
+        if (const Status status = EndOfDraw(outcome, stopSignals, file->Failure(), frame, kept); status != ExitWritten)
             return status;
         if (!frames.EndFrame())
             return Complain(file->Failure(), ExitWriteFailed);
     }
     if (!file->Commit(&error))
-        return stopSignals.Stopped() ? StoppedBy(stopSignals) : Complain(error, ExitWriteFailed);
+        return stopSignals.Stopped() ? StoppedDuring(stopSignals, m.last, kept) : Complain(error, ExitWriteFailed);
     return ExitWritten;
 }
 
