@@ -209,8 +209,8 @@ ZOOM MOVIES
     zorvix-render movie draws a zoom into the view the options give, at a
     constant speed: frame f of N (f from 0 to N - 1) is the still of the
     same options with the half-width HW0 (HW / HW0)^(f / (N - 1)), HW0 that
-    of --zoom-from and HW that of --half-width, about the same centre; with
-    --half-height each frame keeps its ratio to the half-width. A frame's
+    of --zoom-from and HW that of --half-width, about the same centre. With
+    a --half-height each frame keeps its ratio to the half-width. A frame's
     half-width is worked out in MPFR at 256 bits, every step correctly
     rounded, and written as the decimal of 20 significant digits nearest to
     it, so that every machine draws the same frames. --list prints them,
@@ -218,8 +218,8 @@ ZOOM MOVIES
     that frame byte for byte. Each frame takes its own arithmetic (auto
     turns certified past the depth of 80-bit numbers) and the colour options
     as a still does; --histogram spreads the palette over each frame's own
-    counts. A random colour mode needs --seed or --colour-draws. --band and
-    --counts are refused: a piece of work is a range of frames.
+    counts. A random colour mode needs --seed or --colour-draws. A movie
+    refuses --band and --counts: its pieces of work are ranges of frames.
 
     OUTPUT is a name with one %d, such as frames/f-%06d.png (flags from -0+
     and a width allowed, %% for a percent sign), whose suffix .png, .bmp or
@@ -262,7 +262,7 @@ EXAMPLES
     zorvix-render stitch poster.png poster-*.part
     zorvix-render movie --frames 300 --half-width 1e-12 --nmax 1000 \
         --centre -0.743643887037151,0.131825904205330 frames/f-%04d.png
-    zorvix-render movie --frames 300 --frame-range 100-199 ... frames/f-%04d.png
+    zorvix-render movie --frames 300 --frame-range 100-199 ... f/f-%04d.png
 )";
 
 constexpr std::size_t Margin = 23;   // where descriptions start

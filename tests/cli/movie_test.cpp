@@ -304,7 +304,7 @@ TEST(Movie, StoppedKeepsTheWholeFramesAndRunAgainEndsIt)
     const QTemporaryDir dir;
     const std::vector<std::string> words = {"movie",        "--kind",    "10",     "--frames",   "3",
                                             "--half-width", "1",         "--nmax", "100000",     "--size",
-                                            "120x90",       "--threads", "0",      "--progress", "f-%d.png"};
+                                            "80x60",        "--threads", "0",      "--progress", "f-%d.png"};
     QProcess process;
     testing_support::StartRender(process, Args(words), dir.path());
     process.setReadChannel(QProcess::StandardError);
