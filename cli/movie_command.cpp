@@ -16,8 +16,9 @@
 namespace zorvix {
 namespace {
 
-// At most ten times a second: on a terminal one line redrawn in place,
-// elsewhere (with --progress) a line per report.
+// At the start of each frame, and at most ten times a second: on a terminal
+// one line redrawn in place, elsewhere (with --progress) a line per report.
+// The frames counted are those this run draws.
 class MovieProgress {
 public:
     using Clock = std::chrono::steady_clock;
@@ -31,7 +32,7 @@ public:
         StillHooks hooks;
         hooks.rows = [this, frame, done](long long rowsDone, long long rows) {
             const double share = rows > 0 ? static_cast<double>(rowsDone) / static_cast<double>(rows) : 1.0;
-            Show(MovieProgressText(frame, done, m_frames, share, Seconds()), rowsDone == 0 || rowsDone == rows);
+            Show(MovieProgressText(frame, done, m_frames, share, Seconds()), rowsDone == 0);
         };
         hooks.reference = [this, frame](long long stepsDone, long long steps) {
             Show("frame " + std::to_string(frame) + ": reference orbit " + std::to_string(stepsDone) + "/"
