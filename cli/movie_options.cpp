@@ -379,7 +379,10 @@ std::optional<std::string> ReadEnds(const MovieWords& w, const std::string& prob
     } else {
         std::vector<std::string> first = w.still;
         first.push_back(probeOutput);
-        hw0 = ParseRenderCommand(first).options.exact.halfWidth;
+        const RenderCommand start = ParseRenderCommand(first);
+        if (start.action != RenderCommand::Action::Render)
+            return StillComplaint(start.error);
+        hw0 = start.options.exact.halfWidth;
     }
     ends =
         Ends{*hw0, *o.exact.halfWidth, w.halfHeight ? std::optional<ExactDecimal>(*o.exact.halfHeight) : std::nullopt};
@@ -403,7 +406,8 @@ std::optional<std::string> ReadFrames(const MovieWords& w, const Ends& ends, Mov
             return "frame " + std::to_string(f) + " (--half-width " + ScientificText(hwf)
                    + "): " + StillComplaint(still.error);
         const RenderOptions& o = still.options;
-        if (m.stream && static_cast<long long>(o.width) * o.height > MaxStreamPixels)
+        if (m.stream && m.action == MovieCommand::Action::Draw
+            && static_cast<long long>(o.width) * o.height > MaxStreamPixels)
             return "a YUV4MPEG2 stream holds a frame in memory: at most " + std::to_string(MaxStreamPixels)
                    + " pixels a frame (got " + std::to_string(o.width) + "x" + std::to_string(o.height) + ")";
         m.frameArguments.push_back(std::move(arguments));

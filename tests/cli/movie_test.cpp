@@ -280,6 +280,7 @@ INSTANTIATE_TEST_SUITE_P(
         MovieRefusal{"counts", {"--counts", "c.bin", "f-%d.png"}, "leave out --counts"},
         MovieRefusal{"random_colours_without_seed", {"--mode", "2", "f-%d.png"}, "needs --seed or --colour-draws"},
         MovieRefusal{"zoom_from_zero", {"--zoom-from", "0", "f-%d.png"}, "--zoom-from must be a positive number"},
+        MovieRefusal{"stream_frame_too_large", {"--size", "20000x20000", "-"}, "holds a frame in memory"},
         MovieRefusal{"bad_rate", {"--fps", "25/0", "-"}, "--fps must be a whole number"},
         MovieRefusal{"x87_past_its_reach",
                      {"--half-width", "1e-5000", "--arithmetic", "x87", "f-%d.png"},
