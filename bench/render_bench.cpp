@@ -228,9 +228,9 @@ double Seconds(const Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// The movie, then its frames as the stills --list names, each run as
+// The movie and its frames as the stills --list names, each run as
 // zorvix-render runs it (options parsed, stop signals, a pool of its own),
-// in turns run after run; the frames must be the same bytes.
+// taking turns at going first; the frames must be the same bytes.
 int MovieFrames(const MovieCase& m)
 {
     char folder[] = "/tmp/zorvix-movie-bench.XXXXXX";
@@ -258,27 +258,39 @@ int MovieFrames(const MovieCase& m)
         return 1;
     std::vector<double> movieTimes, stillTimes;
     bool same = true;
-    for (int r = 0; r < m.runs; ++r) {
-        Clock::time_point start = Clock::now();
-        if (RunRenderCommand(movie) != 0)
-            return 1;
+    const auto drawMovie = [&] {
+        const Clock::time_point start = Clock::now();
+        const bool drawn = RunRenderCommand(movie) == 0;
         movieTimes.push_back(Seconds(start));
+        return drawn;
+    };
+    const auto drawStills = [&] {
         double stills = 0;
         for (std::size_t f = 0; f < listed.frameArguments.size(); ++f) {
             char name[64];
             std::snprintf(name, sizeof name, "/s-%06zu.png", f);
             std::vector<std::string> still = listed.frameArguments[f];
             still.push_back(folder + std::string(name));
-            start = Clock::now();
+            const Clock::time_point start = Clock::now();
             if (RunRenderCommand(still) != 0)
-                return 1;
+                return false;
             stills += Seconds(start);
-            const std::string movieFrame = listed.frameOptions[f].output;
-            same = same && FileBytesOf(movieFrame) == FileBytesOf(still.back());
-            std::remove(movieFrame.c_str());
-            std::remove(still.back().c_str());
         }
         stillTimes.push_back(stills);
+        return true;
+    };
+    // Odd runs draw the stills first, so that the order weighs on neither.
+    for (int r = 0; r < m.runs; ++r) {
+        if (!(r % 2 == 0 ? drawMovie() && drawStills() : drawStills() && drawMovie()))
+            return 1;
+        for (std::size_t f = 0; f < listed.frameArguments.size(); ++f) {
+            char name[64];
+            std::snprintf(name, sizeof name, "/s-%06zu.png", f);
+            const std::string movieFrame = listed.frameOptions[f].output, stillFrame = folder + std::string(name);
+            same = same && FileBytesOf(movieFrame) == FileBytesOf(stillFrame);
+            std::remove(movieFrame.c_str());
+            std::remove(stillFrame.c_str());
+        }
     }
     rmdir(folder);
     const double movieTime = Median(movieTimes), stillTime = Median(stillTimes);
