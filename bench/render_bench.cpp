@@ -11,10 +11,17 @@
 //   zorvix_render_bench --colour [--size N] [--runs N] [--threads N]
 //                         the default view at Nmax 1000, N x 3N/4: counting and colouring with each
 //                         colouring for prints beside the mode's colours alone (no file)
+//   zorvix_render_bench --movie [--deep] [--frames N] [--size WxH] [--nmax N] [--runs N] [--threads N]
+//                         a zoom from the default view into PNG frames: near a minibrot to 1e-12 (300
+//                         frames, 1280x720, Nmax 1000), or with --deep near c = i to 1e-30 (40 frames,
+//                         320x240, certified from about 1e-16 on):
+//                         frames a second as one movie and as separate stills, both in-process, and the
+//                         movie's cost per frame over the still's
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
@@ -26,6 +33,8 @@
 #include <vector>
 
 #include "bench/spawn_timer.h"
+#include "cli/movie_options.h"
+#include "cli/render_command.h"
 #include "cli/render_options.h"
 #include "picture/picture_render.h"
 #include "picture/png_stream.h"
@@ -193,6 +202,110 @@ int PrintColours(std::int32_t side, int runs, unsigned threads)
     return 0;
 }
 
+std::string FileBytesOf(const std::string& path)
+{
+    std::string bytes;
+    if (FILE* file = std::fopen(path.c_str(), "rb")) {
+        char buffer[1 << 16];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+            bytes.append(buffer, n);
+        std::fclose(file);
+    }
+    return bytes;
+}
+
+struct MovieCase {
+    bool deep = false;
+    long frames = 300;
+    std::string size = "1280x720";
+    long nmax = 1000;
+    int runs = 1;
+    unsigned threads = 0;
+};
+
+double Seconds(const Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The movie and its frames as the stills --list names, each run as
+// zorvix-render runs it (options parsed, stop signals, a pool of its own),
+// taking turns at going first; the frames must be the same bytes.
+int MovieFrames(const MovieCase& m)
+{
+    char folder[] = "/tmp/zorvix-movie-bench.XXXXXX";
+    if (mkdtemp(folder) == nullptr)
+        return 1;
+    const std::string moviePattern = std::string(folder) + "/m-%06d.png";
+    const std::vector<std::string> words = {"--quiet",
+                                            "--frames",
+                                            std::to_string(m.frames),
+                                            "--size",
+                                            m.size,
+                                            "--nmax",
+                                            std::to_string(m.nmax),
+                                            "--threads",
+                                            std::to_string(m.threads),
+                                            "--centre",
+                                            m.deep ? "3e-31,1" : "-0.7746806106269039,-0.1374168856037867",
+                                            "--half-width",
+                                            m.deep ? "1e-30" : "1e-12"};
+    std::vector<std::string> movie = words;
+    movie.insert(movie.begin(), "movie");
+    movie.push_back(moviePattern);
+    const MovieCommand listed = ParseMovieCommand(std::vector<std::string>(movie.begin() + 1, movie.end()));
+    if (listed.action != MovieCommand::Action::Draw)
+        return 1;
+    std::vector<double> movieTimes, stillTimes;
+    bool same = true;
+    const auto drawMovie = [&] {
+        const Clock::time_point start = Clock::now();
+        const bool drawn = RunRenderCommand(movie) == 0;
+        movieTimes.push_back(Seconds(start));
+        return drawn;
+    };
+    const auto drawStills = [&] {
+        double stills = 0;
+        for (std::size_t f = 0; f < listed.frameArguments.size(); ++f) {
+            char name[64];
+            std::snprintf(name, sizeof name, "/s-%06zu.png", f);
+            std::vector<std::string> still = listed.frameArguments[f];
+            still.push_back(folder + std::string(name));
+            const Clock::time_point start = Clock::now();
+            if (RunRenderCommand(still) != 0)
+                return false;
+            stills += Seconds(start);
+        }
+        stillTimes.push_back(stills);
+        return true;
+    };
+    // Odd runs draw the stills first, so that the order weighs on neither.
+    for (int r = 0; r < m.runs; ++r) {
+        if (!(r % 2 == 0 ? drawMovie() && drawStills() : drawStills() && drawMovie()))
+            return 1;
+        for (std::size_t f = 0; f < listed.frameArguments.size(); ++f) {
+            char name[64];
+            std::snprintf(name, sizeof name, "/s-%06zu.png", f);
+            const std::string movieFrame = listed.frameOptions[f].output, stillFrame = folder + std::string(name);
+            same = same && FileBytesOf(movieFrame) == FileBytesOf(stillFrame);
+            std::remove(movieFrame.c_str());
+            std::remove(stillFrame.c_str());
+        }
+    }
+    rmdir(folder);
+    const double movieTime = Median(movieTimes), stillTime = Median(stillTimes);
+    const double frames = static_cast<double>(m.frames);
+    std::printf("%ld frames %s, Nmax %ld, from the default view to %s, %u workers beside the main thread, median of "
+                "%d runs:\n",
+                m.frames, m.size.c_str(), m.nmax, m.deep ? "1e-30" : "1e-12", m.threads, m.runs);
+    std::printf("  one movie                  %8.2f s  %7.3f frames/s\n", movieTime, frames / movieTime);
+    std::printf("  the frames as stills       %8.2f s  %7.3f frames/s\n", stillTime, frames / stillTime);
+    std::printf("  a frame over its still     %8.3fx (goal at most 1.05x)\n", movieTime / stillTime);
+    if (!same)
+        std::puts("  FRAMES DIFFER from their stills");
+    return same ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -214,8 +327,20 @@ int main(int argc, char* argv[])
     if (has("--colour"))
         return PrintColours(static_cast<std::int32_t>(value("--size", 1600)), static_cast<int>(value("--runs", 5)),
                             static_cast<unsigned>(value("--threads", static_cast<long>(WorkerPool::DefaultThreads()))));
+    if (has("--movie")) {
+        MovieCase m;
+        m.deep = has("--deep");
+        m.frames = value("--frames", m.deep ? 40 : 300);
+        const auto size = std::find(args.begin(), args.end(), "--size");
+        m.size = size != args.end() && size + 1 != args.end() ? *(size + 1) : m.deep ? "320x240" : "1280x720";
+        m.nmax = value("--nmax", 1000);
+        m.runs = static_cast<int>(value("--runs", 1));
+        m.threads = static_cast<unsigned>(value("--threads", static_cast<long>(WorkerPool::DefaultThreads())));
+        return MovieFrames(m);
+    }
     std::fputs("usage: zorvix_render_bench --startup [--runs N] | --large [--huge] [--folder DIR] | "
-               "--encoding [--size N] [--compression N] | --colour [--size N] [--runs N] [--threads N]\n",
+               "--encoding [--size N] [--compression N] | --colour [--size N] [--runs N] [--threads N] | "
+               "--movie [--deep] [--frames N] [--size WxH] [--nmax N] [--runs N] [--threads N]\n",
                stderr);
     return 2;
 }

@@ -8,8 +8,10 @@
 #include <memory>
 #include <unistd.h>
 
+#include "cli/movie_command.h"
 #include "cli/render_options.h"
 #include "cli/render_outputs.h"
+#include "cli/still_render.h"
 #include "cli/stitch_command.h"
 #include "cli/stop_signals.h"
 #include "colouring/random_source.h"
@@ -19,17 +21,6 @@
 
 namespace zorvix {
 namespace {
-
-std::string Clock(double seconds)
-{
-    const long long s = std::llround(std::max(0.0, seconds));
-    char text[32];
-    if (s >= 3600)
-        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
-    else
-        std::snprintf(text, sizeof text, "%lld:%02lld", s / 60, s % 60);
-    return text;
-}
 
 // At most ten times a second: on a terminal one line redrawn in place,
 // elsewhere (with --progress) a line per report.
@@ -79,14 +70,6 @@ private:
     Clock::time_point m_last{};
 };
 
-// A small picture is done before a worker would have started.
-unsigned WorkersFor(const RenderOptions& o) noexcept
-{
-    constexpr long long PixelsPerWorker = 1 << 14;
-    const long long pixels = static_cast<long long>(o.width) * o.height;
-    return static_cast<unsigned>(std::min<long long>(o.threads, (pixels - 1) / PixelsPerWorker));
-}
-
 ExactView ExactViewOf(const RenderOptions& o)
 {
     ExactView v;
@@ -106,10 +89,12 @@ ExactView ExactViewOf(const RenderOptions& o)
 // Certified counts, on the main thread and the workers alike. A pixel no
 // precision could decide is counted -1: black, and so in --counts.
 PictureOutcome DrawCertified(const RenderOptions& o, BandRange range, ColouringState& c, const PictureHooks& hooks,
-                             ProgressBar& bar)
+                             const StillHooks& still)
 {
-    CertifiedPicture picture(ExactViewOf(o), o.threads + 1, hooks.stop,
-                             [&bar](std::int64_t done, std::int64_t of) { bar.Reference(done, of); });
+    CertifiedPicture picture(ExactViewOf(o), o.threads + 1, hooks.stop, [&still](std::int64_t done, std::int64_t of) {
+        if (still.reference)
+            still.reference(done, of);
+    });
     const RowCounter counter = [&picture](std::int32_t firstRow, std::int32_t rows, std::span<std::int32_t> out) {
         return picture.CountRows(firstRow, rows, out);
     };
@@ -141,37 +126,16 @@ PictureOutcome CountHistogramOf(const RenderOptions& o, const StopFlag& stop, Wo
     return outcome;
 }
 
+// The band and progress hooks of a still drawn into its files.
 PictureOutcome Draw(const RenderOptions& o, BandRange range, Outputs& outputs, const StopFlag& stop, WorkerPool& pool)
 {
-    PrintColouring print = o.print;
-    CountHistogram histogram;
-    if (o.histogram) {
-        if (const PictureOutcome counted = CountHistogramOf(o, stop, pool, histogram); counted != PictureOutcome::Done)
-            return counted;
-        print.histogram = &histogram;
-    }
-    ColouringState c = RenderColouring(o);
     const bool terminal = isatty(STDERR_FILENO) == 1;
     ProgressBar bar(o.progress || (!o.quiet && terminal), terminal, range.rows);
-    PictureHooks hooks;
-    hooks.stop = &stop;
-    // Nothing overlaps the last band's stragglers, colouring and encoding:
-    // a small picture comes in eight bands or more, so that they stay
-    // short; a large one in bands of the usual size.
-    const long long pixels = static_cast<long long>(o.width) * range.rows;
-    hooks.bandPixels = static_cast<std::int32_t>(std::clamp<long long>(pixels / 8, 1 << 14, hooks.bandPixels));
+    StillHooks hooks;
     hooks.band = [&outputs](const PictureBand& band) { return outputs.Band(band); };
-    hooks.progress = [&bar, range](std::int32_t rowsDone) { bar.Update(rowsDone - range.firstRow); };
-    bar.Update(0);
-    PictureOutcome outcome = PictureOutcome::Done;
-    if (o.certified) {
-        // Certified pixels cost far more: bands of a few thousand keep the bar moving.
-        hooks.bandPixels = 1 << 12;
-        outcome = DrawCertified(o, range, c, hooks, bar);
-    } else {
-        outcome = RenderPictureRows(RenderView(o), RenderColours(o), c, o.boxes, &pool, range.firstRow, range.rows,
-                                    hooks, print);
-    }
+    hooks.rows = [&bar](long long rowsDone, long long) { bar.Update(rowsDone); };
+    hooks.reference = [&bar](long long done, long long of) { bar.Reference(done, of); };
+    const PictureOutcome outcome = DrawStill(o, range, hooks, stop, pool);
     bar.End();
     return outcome;
 }
@@ -215,7 +179,7 @@ int Render(const RenderOptions& o)
     if (!outputs.Begin(plan.pictureBytes, plan.countsBytes, &error))
         return Complain(error, ExitWriteFailed);
     // Certified counts run threads of their own.
-    WorkerPool pool(o.certified ? 0 : WorkersFor(o), WorkerPriority::SameAsCaller);
+    WorkerPool pool(o.certified ? 0 : StillWorkers(o), WorkerPriority::SameAsCaller);
     const PictureOutcome outcome = Draw(o, plan.range, outputs, stopSignals.Flag(), pool);
     // The workers wind down while the files are finished; the pool joins them on the way out.
     pool.RequestStop();
@@ -230,17 +194,69 @@ int Render(const RenderOptions& o)
 
 }  // namespace
 
+std::string ClockText(double seconds)
+{
+    const long long s = std::llround(std::max(0.0, seconds));
+    char text[32];
+    if (s >= 3600)
+        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
+    else
+        std::snprintf(text, sizeof text, "%lld:%02lld", s / 60, s % 60);
+    return text;
+}
+
+unsigned StillWorkers(const RenderOptions& o) noexcept
+{
+    // A small picture is done before a worker would have started.
+    constexpr long long PixelsPerWorker = 1 << 14;
+    const long long pixels = static_cast<long long>(o.width) * o.height;
+    return static_cast<unsigned>(std::min<long long>(o.threads, (pixels - 1) / PixelsPerWorker));
+}
+
+PictureOutcome DrawStill(const RenderOptions& o, BandRange range, const StillHooks& still, const StopFlag& stop,
+                         WorkerPool& pool)
+{
+    PrintColouring print = o.print;
+    CountHistogram histogram;
+    if (o.histogram) {
+        if (const PictureOutcome counted = CountHistogramOf(o, stop, pool, histogram); counted != PictureOutcome::Done)
+            return counted;
+        print.histogram = &histogram;
+    }
+    ColouringState c = RenderColouring(o);
+    PictureHooks hooks;
+    hooks.stop = &stop;
+    // Nothing overlaps the last band's stragglers, colouring and encoding:
+    // a small picture comes in eight bands or more, so that they stay
+    // short; a large one in bands of the usual size.
+    const long long pixels = static_cast<long long>(o.width) * range.rows;
+    hooks.bandPixels = static_cast<std::int32_t>(std::clamp<long long>(pixels / 8, 1 << 14, hooks.bandPixels));
+    hooks.band = still.band;
+    hooks.progress = [&still, range](std::int32_t rowsDone) {
+        if (still.rows)
+            still.rows(rowsDone - range.firstRow, range.rows);
+    };
+    hooks.progress(range.firstRow);
+    if (o.certified) {
+        // Certified pixels cost far more: bands of a few thousand keep the bar moving.
+        hooks.bandPixels = 1 << 12;
+        return DrawCertified(o, range, c, hooks, still);
+    }
+    return RenderPictureRows(RenderView(o), RenderColours(o), c, o.boxes, &pool, range.firstRow, range.rows, hooks,
+                             print);
+}
+
 std::string ProgressText(long long rowsDone, long long rows, double elapsedSeconds)
 {
     constexpr int BarWidth = 30;
     const double done = rows > 0 ? static_cast<double>(rowsDone) / static_cast<double>(rows) : 1.0;
     const int filled = static_cast<int>(done * BarWidth);
-    const std::string left = rowsDone > 0 ? Clock(elapsedSeconds / done - elapsedSeconds) : std::string("?:??");
+    const std::string left = rowsDone > 0 ? ClockText(elapsedSeconds / done - elapsedSeconds) : std::string("?:??");
     char text[200];
     std::snprintf(text, sizeof text, "%3d%% [%s%s] %lld/%lld rows, %s elapsed, %s left", static_cast<int>(done * 100),
                   std::string(static_cast<std::size_t>(filled), '#').c_str(),
                   std::string(static_cast<std::size_t>(BarWidth - filled), '.').c_str(), rowsDone, rows,
-                  Clock(elapsedSeconds).c_str(), left.c_str());
+                  ClockText(elapsedSeconds).c_str(), left.c_str());
     return text;
 }
 
@@ -248,6 +264,8 @@ int RunRenderCommand(const std::vector<std::string>& arguments)
 {
     if (!arguments.empty() && arguments.front() == "stitch")
         return RunStitchCommand(std::vector<std::string>(arguments.begin() + 1, arguments.end()));
+    if (!arguments.empty() && arguments.front() == "movie")
+        return RunMovieCommand(std::vector<std::string>(arguments.begin() + 1, arguments.end()));
     const RenderCommand command = ParseRenderCommand(arguments);
     switch (command.action) {
     case RenderCommand::Action::Help: std::printf("%s\n", RenderHelpText().c_str()); return ExitWritten;

@@ -19,6 +19,7 @@ SYNOPSIS
     zorvix-render [OPTION]... OUTPUT
     zorvix-render [OPTION]... --band K/N PART
     zorvix-render stitch [--counts FILE] [--compression N] OUTPUT PART...
+    zorvix-render movie [OPTION]... OUTPUT
     zorvix render [OPTION]... OUTPUT
     zorvix-render --help | --version
 
@@ -82,6 +83,14 @@ OPTIONS
                        with --band the counts go into the part instead
     --band K/N         draw only band K of N (K from 0 to N-1) and write it
                        as the part file OUTPUT, for zorvix-render stitch
+    --frames N         movie: the number of frames, 1 to 1000000 (default
+                       100); see ZOOM MOVIES
+    --zoom-from HW     movie: the first frame's half-width (default: the
+                       default --half-width)
+    --fps R            movie: the stream's frames a second, N or N/D such
+                       as 30000/1001 (default 30)
+    --frame-range A-B  movie: draw frames A to B only, 0 <= A <= B < N
+    --list             movie: print each frame's still options instead
     -q, --quiet        no progress bar (it is shown only on a terminal)
     --progress         progress reports even when standard error is not a
                        terminal, one line each
@@ -196,6 +205,42 @@ ONE PICTURE ON MANY MACHINES
 
     head -7 shows what a part holds.
 
+ZOOM MOVIES
+    zorvix-render movie draws a zoom into the view the options give, at a
+    constant speed: frame f of N (f from 0 to N - 1) is the still of the
+    same options with the half-width HW0 (HW / HW0)^(f / (N - 1)), HW0 that
+    of --zoom-from and HW that of --half-width, about the same centre. With
+    a --half-height each frame keeps its ratio to the half-width. A frame's
+    half-width is worked out in MPFR at 256 bits, every step correctly
+    rounded, and written as the decimal of 20 significant digits nearest to
+    it, so that every machine draws the same frames. --list prints them,
+    one line a frame: its number, then the options of the still that is
+    that frame byte for byte. Each frame takes its own arithmetic (auto
+    turns certified past the depth of 80-bit numbers) and the colour options
+    as a still does; --histogram spreads the palette over each frame's own
+    counts. A random colour mode needs --seed or --colour-draws. A movie
+    refuses --band and --counts: its pieces of work are ranges of frames.
+
+    OUTPUT is a name with one %d, such as frames/f-%06d.png (flags from -0+
+    and a width allowed, %% for a percent sign), whose suffix .png, .bmp or
+    .ppm chooses the type; frame f goes to the name with f in place of %d.
+    A frame whose file is there already is not drawn again: a file appears
+    only once whole, so a run stopped midway leaves whole frames and no
+    part of the one under way, and run again it draws only what is
+    missing. --frame-range A-B divides a movie among the tasks of an array
+    job.
+
+    OUTPUT - or a name ending in .y4m is one YUV4MPEG2 stream of the
+    frames, for ffmpeg: 8-bit Y'CbCr 4:4:4, so any size works, with the
+    BT.709 matrix at full range, worked out from each pixel's red, green and
+    blue in integers. The header says C444 XYSCSS=444 XCOLORRANGE=FULL and
+    F with the rate of --fps; the stream has no field for the matrix, so
+    tell the encoder:
+
+        zorvix-render movie --frames 300 --half-width 1e-12 --size 1280x720 \
+            --centre -0.743643887037151,0.131825904205330 --nmax 1000 - |
+            ffmpeg -i - -colorspace bt709 -pix_fmt yuv420p zoom.mp4
+
 EXIT STATUS
     0 written; 1 the file could not be written; 2 bad input, nothing written;
     130 interrupted by Ctrl+C (SIGINT), 143 terminated by SIGTERM (as batch
@@ -215,6 +260,9 @@ EXAMPLES
         --palette /usr/share/mypaint/palettes/Tango_Palette.gpl tango.png
     zorvix-render --size 20000x20000 --band 3/8 poster-3.part
     zorvix-render stitch poster.png poster-*.part
+    zorvix-render movie --frames 300 --half-width 1e-12 --nmax 1000 \
+        --centre -0.743643887037151,0.131825904205330 frames/f-%04d.png
+    zorvix-render movie --frames 300 --frame-range 100-199 ... f/f-%04d.png
 )";
 
 constexpr std::size_t Margin = 23;   // where descriptions start
@@ -317,6 +365,16 @@ const std::string& StitchHelpText()
                                     "    zorvix-render stitch [--counts FILE] [--compression N] OUTPUT PART...\n"
                                     "    zorvix-render stitch --help\n\n"
                                     + Section(RenderHelpText(), "ONE PICTURE ON MANY MACHINES")
+                                    + Section(RenderHelpText(), "EXIT STATUS");
+    return text;
+}
+
+const std::string& MovieHelpText()
+{
+    static const std::string text = "SYNOPSIS\n"
+                                    "    zorvix-render movie [OPTION]... OUTPUT\n"
+                                    "    zorvix-render movie --help\n\n"
+                                    + Section(RenderHelpText(), "ZOOM MOVIES") + Section(RenderHelpText(), "OPTIONS")
                                     + Section(RenderHelpText(), "EXIT STATUS");
     return text;
 }

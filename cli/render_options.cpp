@@ -525,6 +525,11 @@ RenderCommand BadInput(const std::string& text)
 
 }  // namespace
 
+bool TakesValue(const std::string& name)
+{
+    return FindRule(name, RenderGrammar) != nullptr;
+}
+
 RenderCommand ParseRenderCommand(const std::vector<std::string>& arguments)
 {
     Words words;

@@ -73,6 +73,9 @@ struct RenderCommand {
     std::string error{};  // one line naming the option and what it allows
 };
 
+// Whether the render's option --NAME takes a value (after '=' or as the next word).
+[[nodiscard]] bool TakesValue(const std::string& name);
+
 // The arguments after the program's name.
 [[nodiscard]] RenderCommand ParseRenderCommand(const std::vector<std::string>& arguments);
 
@@ -115,6 +118,8 @@ inline constexpr std::int64_t DeepestHalfExponent = -4000;
 [[nodiscard]] const std::string& RenderHelpText();
 // The stitch's own part of it: its synopsis, what it does, its exit statuses.
 [[nodiscard]] const std::string& StitchHelpText();
+// The movie's own part of it: its synopsis, what it does, the options, the exit statuses.
+[[nodiscard]] const std::string& MovieHelpText();
 [[nodiscard]] std::string VersionText();
 
 // How the program names itself at the start of a complaint.

@@ -20,10 +20,11 @@ esac
 
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 packages=(g++ make cmake qt6-base-dev qt6-base-private-dev zlib1g-dev libmpfr-dev fonts-liberation)
-# The tests' own: the desktop and package checkers, and the schedulers that
-# the cluster tests start on ports and folders of their own.
+# The tests' own: the desktop and package checkers, the schedulers that
+# the cluster tests start on ports and folders of their own, and ffmpeg,
+# which encodes their movies.
 if [[ $mode == test ]]; then
-    packages+=(libgtest-dev clang-format desktop-file-utils appstream dpkg-dev lintian slurm-wlm munge parallel)
+    packages+=(libgtest-dev clang-format desktop-file-utils appstream dpkg-dev lintian slurm-wlm munge parallel ffmpeg)
     # Real palette files (GIMP .gpl) for the palette reader's tests.
     packages+=(mypaint-data)
 fi

@@ -4,16 +4,23 @@
 # runs examples/poster.sbatch unchanged: a poster in 4 bands and its stitch
 # must equal one zorvix-render run byte for byte; a task cancelled midway
 # must leave no part, the stitch must refuse the set, and the task run again
-# must mend it. The daemons get their own ports, socket and folders, and are
-# stopped by their process ids; a Slurm or munge already running is left be.
+# must mend it. With "movie" it runs examples/movie.sbatch instead: the
+# frames of an array job equal one run's and its encoding holds them all; a
+# task cancelled midway keeps its whole frames and leaves no other, the
+# encoding refuses to start, and the task run again mends it. The daemons
+# get their own ports, socket and folders, and are stopped by their process
+# ids; a Slurm or munge already running is left be.
 #
-#   bash slurm_test.sh BIN_FOLDER EXAMPLES_FOLDER
+#   bash slurm_test.sh BIN_FOLDER EXAMPLES_FOLDER [poster|movie]
 set -euo pipefail
 
 bin=$1
 examples=$2
-for tool in munged slurmctld slurmd sbatch squeue sinfo scancel; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed (Debian packages slurm-wlm and munge)"; exit 77; }
+example=${3:-poster}
+tools=(munged slurmctld slurmd sbatch squeue sinfo scancel)
+[[ $example == movie ]] && tools+=(ffmpeg ffprobe)
+for tool in "${tools[@]}"; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed (Debian packages slurm-wlm, munge, ffmpeg)"; exit 77; }
 done
 [[ $(id -u) -eq 0 ]] || { echo "SKIP: the daemons need root"; exit 77; }
 
@@ -95,6 +102,68 @@ export PATH=$bin:$PATH
 # Waits until a job has left the queue; its state and exit code from sacct
 # are not at hand without accounting, so the parts and the files tell.
 gone() { while [[ -n $(squeue -h -j "$1" 2>/dev/null) ]]; do sleep 0.2; done; }
+
+if [[ $example == movie ]]; then
+    # width, height, rate and frame count as ffprobe reads them from a movie
+    probe() {
+        ffprobe -v error -select_streams v:0 -count_frames \
+            -show_entries stream=width,height,r_frame_rate,nb_read_frames -of default=noprint_wrappers=1 "$1" |
+            sort | tr '\n' ' '
+    }
+    same_frames() { # name frames options
+        mkdir "$1.single"
+        # shellcheck disable=SC2086
+        zorvix-render movie $3 --quiet --frames "$2" "$1.single/f-%06d.png"
+        for f in "$1".single/*.png; do
+            cmp "$f" "$1.frames/${f#"$1".single/}" || fail "frame $f differs from one run's"
+        done
+    }
+
+    # 1. 12 frames in 3 tasks past the depth of 80-bit numbers, then the
+    #    encoding after them.
+    zoom="--size 64x48 --nmax 400 --mode 3 --seed 4 --centre -0.743643887037151,0.131825904205330 --half-width 1e-20"
+    export MOVIE_OPTIONS=$zoom MOVIE_FRAMES=12 MOVIE_TASKS=3 MOVIE_FPS=24 MOVIE_NAME=zoom
+    array=$(sbatch --parsable --array=0-2 "$examples/movie.sbatch")
+    encode=$(sbatch --parsable --dependency=afterok:"$array" "$examples/movie.sbatch" encode)
+    say "array job $array, encoding job $encode"
+    gone "$encode"
+    [[ -f zoom.mp4 ]] || fail "the encoding job made no zoom.mp4"
+    same_frames zoom 12 "$zoom"
+    [[ $(probe zoom.mp4) == "height=48 nb_read_frames=12 r_frame_rate=24/1 width=64 " ]] ||
+        fail "ffprobe read '$(probe zoom.mp4)'"
+    say "the 12 frames equal one run's; ffprobe zoom.mp4: $(probe zoom.mp4)"
+
+    # 2. A task cancelled midway keeps the frames it finished and leaves no
+    #    other; the encoding refuses to start until the task is run again.
+    slow="--kind 10 --nmax 100000 --size 120x90 --half-width 1e-3"
+    export MOVIE_OPTIONS=$slow MOVIE_FRAMES=6 MOVIE_TASKS=2 MOVIE_FPS=30 MOVIE_NAME=slow
+    array=$(sbatch --parsable --array=0-1 "$examples/movie.sbatch")
+    log=zorvix-movie-${array}_1.log
+    for _ in $(seq 600); do grep -q '^frame 4: 1/3 frames done' "$log" 2>/dev/null && break; sleep 0.1; done
+    grep -q '^frame 4: 1/3 frames done' "$log" || fail "task 1 never began its second frame"
+    scancel "${array}_1"
+    gone "$array"
+    say "array job $array: task 1 cancelled during frame 4: $(ls slow.frames | tr "\n" " ")"
+    [[ -e slow.frames/f-000003.png ]] || fail "the cancelled task lost the frame it had finished"
+    [[ ! -e slow.frames/f-000004.png && ! -e slow.frames/f-000005.png ]] || fail "the cancelled task left frames 4-5"
+    leftovers=$(find slow.frames -name '.*' | wc -l)
+    [[ $leftovers -eq 0 ]] || fail "the cancelled task left $leftovers temporary files"
+    if bash "$examples/movie.sbatch" encode 2>refusal.txt; then
+        fail "the encoding took a movie with frames missing"
+    fi
+    [[ ! -e slow.mp4 ]] || fail "the refused encoding left a movie"
+    say "encoding refused: $(cat refusal.txt)"
+    touch -r slow.frames/f-000003.png finished
+    rerun=$(sbatch --parsable --array=1 "$examples/movie.sbatch")
+    encode=$(sbatch --parsable --dependency=afterok:"$rerun" "$examples/movie.sbatch" encode)
+    gone "$encode"
+    [[ slow.frames/f-000003.png -nt finished ]] && fail "task 1 run again drew frame 3 again"
+    same_frames slow 6 "$slow"
+    [[ $(probe slow.mp4) == "height=90 nb_read_frames=6 r_frame_rate=30/1 width=120 " ]] ||
+        fail "ffprobe read '$(probe slow.mp4)' after the run again"
+    say "task 1 run again as job $rerun drew frames 4-5 alone; ffprobe slow.mp4: $(probe slow.mp4)"
+    exit 0
+fi
 
 # 1. A poster in 4 bands, then its stitch after them.
 small="--size 211x157 --nmax 500 --mode 2 --seed 5 --z0 0.1,0"

@@ -6,12 +6,15 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <string>
 #include <sys/resource.h>
 #include <vector>
 
 #include "picture/picture_writers.h"
+#include "picture/y4m_stream.h"
 
 namespace zorvix {
 namespace {
@@ -204,6 +207,48 @@ TEST(PictureBytes, BmpSizesStayWithin32Bits)
     EXPECT_FALSE(FitsBmp(37838, 37838));  // 4,295,218,462
     EXPECT_FALSE(FitsBmp(1000000, 1000000));
     EXPECT_FALSE(FitsBmp(0, 5));
+}
+
+// The integer BT.709 conversion at full range against the formula in
+// doubles: the same byte wherever the exact value is not within 1/100 of a
+// tie, greys (v, 128, 128), and the blue and red ends (255.5) clamped to 255.
+TEST(Y4mStream, Bt709FullRangeIsTheFormulaRounded)
+{
+    const auto rounded = [](double v) { return static_cast<int>(std::clamp(std::floor(v + 0.5), 0.0, 255.0)); };
+    const auto nearTie = [](double v) { return std::fabs(v - std::floor(v) - 0.5) < 0.01; };
+    for (int r = 0; r < 256; r += 15)
+        for (int g = 0; g < 256; g += 15)
+            for (int b = 0; b < 256; b += 15) {
+                const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+                const double cb = 128 + (b - y) / 1.8556;
+                const double cr = 128 + (r - y) / 1.5748;
+                const YCbCr p =
+                    Bt709Full(static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(b));
+                if (!nearTie(y)) {
+                    EXPECT_EQ(p.y, rounded(y)) << r << "," << g << "," << b;
+                }
+                if (!nearTie(cb)) {
+                    EXPECT_EQ(p.cb, rounded(cb)) << r << "," << g << "," << b;
+                }
+                if (!nearTie(cr)) {
+                    EXPECT_EQ(p.cr, rounded(cr)) << r << "," << g << "," << b;
+                }
+            }
+    for (int v = 0; v < 256; ++v) {
+        const YCbCr grey =
+            Bt709Full(static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v));
+        EXPECT_EQ(grey.y, v);
+        EXPECT_EQ(grey.cb, 128);
+        EXPECT_EQ(grey.cr, 128);
+    }
+    EXPECT_EQ(Bt709Full(0, 0, 255).cb, 255);
+    EXPECT_EQ(Bt709Full(255, 0, 0).cr, 255);
+}
+
+TEST(Y4mStream, HeaderNamesSizeRateAndFullRange444)
+{
+    EXPECT_EQ(Y4mHeader(1280, 720, 30000, 1001),
+              "YUV4MPEG2 W1280 H720 F30000:1001 Ip A1:1 C444 XYSCSS=444 XCOLORRANGE=FULL\n");
 }
 
 }  // namespace
