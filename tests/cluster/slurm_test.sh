@@ -135,7 +135,10 @@ if [[ $example == movie ]]; then
 
     # 2. A task cancelled midway keeps the frames it finished and leaves no
     #    other; the encoding refuses to start until the task is run again.
-    slow="--kind 10 --nmax 100000 --size 120x90 --half-width 1e-3"
+    # Toward the parabolic point between the cardioid and the period-2
+    # bulb, where orbits neither escape nor settle: frames 4 and 5 take
+    # seconds each, far longer than a cancel takes to arrive.
+    slow="--kind 2 --centre -0.75,0 --nmax 100000 --size 80x60 --half-width 1e-5"
     export MOVIE_OPTIONS=$slow MOVIE_FRAMES=6 MOVIE_TASKS=2 MOVIE_FPS=30 MOVIE_NAME=slow
     array=$(sbatch --parsable --array=0-1 "$examples/movie.sbatch")
     log=zorvix-movie-${array}_1.log
@@ -159,7 +162,7 @@ if [[ $example == movie ]]; then
     gone "$encode"
     [[ slow.frames/f-000003.png -nt finished ]] && fail "task 1 run again drew frame 3 again"
     same_frames slow 6 "$slow"
-    [[ $(probe slow.mp4) == "height=90 nb_read_frames=6 r_frame_rate=30/1 width=120 " ]] ||
+    [[ $(probe slow.mp4) == "height=60 nb_read_frames=6 r_frame_rate=30/1 width=80 " ]] ||
         fail "ffprobe read '$(probe slow.mp4)' after the run again"
     say "task 1 run again as job $rerun drew frames 4-5 alone; ffprobe slow.mp4: $(probe slow.mp4)"
     exit 0
