@@ -16,15 +16,12 @@
 namespace zorvix {
 namespace {
 
-// At the start of each frame, and at most ten times a second: on a terminal
-// one line redrawn in place, elsewhere (with --progress) a line per report.
-// The frames counted are those this run draws.
+// The frames done out of those this run draws, the frame under way and the
+// time left: shown at the start of each frame and at most ten times a
+// second in between.
 class MovieProgress {
 public:
-    using Clock = std::chrono::steady_clock;
-
-    MovieProgress(bool shown, bool terminal, long long frames) : m_shown(shown), m_terminal(terminal), m_frames(frames)
-    {}
+    MovieProgress(bool shown, bool terminal, long long frames) : m_line(shown, terminal), m_frames(frames) {}
 
     // The hooks of frame `frame`, with `done` frames drawn before it.
     StillHooks Frame(int frame, long long done)
@@ -32,42 +29,21 @@ public:
         StillHooks hooks;
         hooks.rows = [this, frame, done](long long rowsDone, long long rows) {
             const double share = rows > 0 ? static_cast<double>(rowsDone) / static_cast<double>(rows) : 1.0;
-            Show(MovieProgressText(frame, done, m_frames, share, Seconds()), rowsDone == 0);
+            m_line.Show(MovieProgressText(frame, done, m_frames, share, m_line.Seconds()), rowsDone == 0);
         };
         hooks.reference = [this, frame](long long stepsDone, long long steps) {
-            Show("frame " + std::to_string(frame) + ": reference orbit " + std::to_string(stepsDone) + "/"
-                     + std::to_string(steps) + " steps",
-                 false);
+            m_line.Show("frame " + std::to_string(frame) + ": reference orbit " + std::to_string(stepsDone) + "/"
+                            + std::to_string(steps) + " steps",
+                        false);
         };
         return hooks;
     }
 
-    void End() const
-    {
-        if (m_shown && m_terminal && m_reported)
-            std::fputs("\n", stderr);
-    }
+    void End() const { m_line.End(); }
 
 private:
-    double Seconds() const { return std::chrono::duration<double>(Clock::now() - m_start).count(); }
-
-    void Show(const std::string& line, bool always)
-    {
-        const Clock::time_point now = Clock::now();
-        if (!m_shown || (!always && m_reported && now - m_last < std::chrono::milliseconds(100)))
-            return;
-        m_reported = true;
-        m_last = now;
-        std::fprintf(stderr, m_terminal ? "\r%s\033[K" : "%s\n", line.c_str());
-        std::fflush(stderr);
-    }
-
-    bool m_shown;
-    bool m_terminal;
+    ProgressLine m_line;
     long long m_frames;
-    bool m_reported = false;
-    Clock::time_point m_start = Clock::now();
-    Clock::time_point m_last{};
 };
 
 // What a frame's drawing came to: written, or the status to end with.

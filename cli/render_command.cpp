@@ -22,52 +22,27 @@
 namespace zorvix {
 namespace {
 
-// At most ten times a second: on a terminal one line redrawn in place,
-// elsewhere (with --progress) a line per report.
+// The rows drawn, and before them the reference orbit of certified counts.
 class ProgressBar {
 public:
-    using Clock = std::chrono::steady_clock;
-
-    ProgressBar(bool shown, bool terminal, long long rows) : m_shown(shown), m_terminal(terminal), m_rows(rows) {}
+    ProgressBar(bool shown, bool terminal, long long rows) : m_line(shown, terminal), m_rows(rows) {}
 
     void Update(long long rowsDone)
     {
-        const Clock::time_point now = Clock::now();
-        if (!m_shown || (rowsDone < m_rows && m_reported && now - m_last < std::chrono::milliseconds(100)))
-            return;
-        m_reported = true;
-        m_last = now;
-        const std::string line = ProgressText(rowsDone, m_rows, std::chrono::duration<double>(now - m_start).count());
-        std::fprintf(stderr, m_terminal ? "\r%s" : "%s\n", line.c_str());
-        std::fflush(stderr);
+        m_line.Show(ProgressText(rowsDone, m_rows, m_line.Seconds()), rowsDone >= m_rows);
     }
 
-    // Before the rows: the reference orbit of certified counts, in steps.
+    // Before the rows: the reference orbit, in steps.
     void Reference(long long done, long long of)
     {
-        const Clock::time_point now = Clock::now();
-        if (!m_shown || (m_reported && now - m_last < std::chrono::milliseconds(100)))
-            return;
-        m_reported = true;
-        m_last = now;
-        std::fprintf(stderr, m_terminal ? "\rreference orbit: %lld/%lld steps" : "reference orbit: %lld/%lld steps\n",
-                     done, of);
-        std::fflush(stderr);
+        m_line.Show("reference orbit: " + std::to_string(done) + "/" + std::to_string(of) + " steps", false);
     }
 
-    void End() const
-    {
-        if (m_shown && m_terminal && m_reported)
-            std::fputs("\n", stderr);
-    }
+    void End() const { m_line.End(); }
 
 private:
-    bool m_shown;
-    bool m_terminal;
+    ProgressLine m_line;
     long long m_rows;
-    bool m_reported = false;
-    Clock::time_point m_start = Clock::now();
-    Clock::time_point m_last{};
 };
 
 ExactView ExactViewOf(const RenderOptions& o)
@@ -203,6 +178,28 @@ std::string ClockText(double seconds)
     else
         std::snprintf(text, sizeof text, "%lld:%02lld", s / 60, s % 60);
     return text;
+}
+
+void ProgressLine::Show(const std::string& line, bool always)
+{
+    const Clock::time_point now = Clock::now();
+    if (!m_shown || (!always && m_reported && now - m_last < std::chrono::milliseconds(100)))
+        return;
+    m_reported = true;
+    m_last = now;
+    std::fprintf(stderr, m_terminal ? "\r%s\033[K" : "%s\n", line.c_str());
+    std::fflush(stderr);
+}
+
+void ProgressLine::End() const
+{
+    if (m_shown && m_terminal && m_reported)
+        std::fputs("\n", stderr);
+}
+
+double ProgressLine::Seconds() const
+{
+    return std::chrono::duration<double>(Clock::now() - m_start).count();
 }
 
 unsigned StillWorkers(const RenderOptions& o) noexcept

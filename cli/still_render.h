@@ -3,6 +3,7 @@
 // One still's pixels, band by band: what zorvix-render draws for a picture
 // and for each frame of a movie, so that a frame is the still of its options.
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -31,5 +32,28 @@ struct StillHooks {
 
 // "m:ss", or "h:mm:ss" from an hour on, for the progress lines.
 [[nodiscard]] std::string ClockText(double seconds);
+
+// A progress line on standard error: on a terminal one line redrawn in
+// place, elsewhere (with --progress) a line per report; at most ten a
+// second, but for the reports shown `always`.
+class ProgressLine {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    ProgressLine(bool shown, bool terminal) : m_shown(shown), m_terminal(terminal) {}
+
+    void Show(const std::string& line, bool always);
+    // Ends a line left open on a terminal.
+    void End() const;
+    // Since the line was made.
+    [[nodiscard]] double Seconds() const;
+
+private:
+    bool m_shown;
+    bool m_terminal;
+    bool m_reported = false;
+    Clock::time_point m_start = Clock::now();
+    Clock::time_point m_last{};
+};
 
 }  // namespace zorvix
