@@ -2,6 +2,9 @@
 #include "engine/count_grid.h"
 
 #include <algorithm>
+#include <memory>
+#include <new>
+#include <type_traits>
 
 namespace zorvix {
 
@@ -36,6 +39,24 @@ PlanePoints PointsAlong(Coord16 first, std::int32_t count, std::int32_t step, Ex
     return std::make_shared<const std::vector<Extended>>(std::move(points));
 }
 
+// `count` values of T from a `line` boundary inside an ordinary
+// allocation owned by `storage`, so that threads counting neighbouring
+// chunks never write one line. Over-aligned allocations, one per band of a
+// picture, left glibc's heap fragmented: every band's detail was fresh
+// memory, its pages faulted in by the counting threads, and the heap's peak
+// twice as high.
+template <class T>
+T* OnWholeLines(std::unique_ptr<std::byte[]>& storage, std::size_t count, std::size_t line)
+{
+    static_assert(std::is_trivially_destructible_v<T>);
+    std::size_t bytes = count * sizeof(T) + line;
+    storage = std::make_unique_for_overwrite<std::byte[]>(bytes);
+    void* first = storage.get();
+    auto* values = static_cast<T*>(std::align(line, count * sizeof(T), first, bytes));
+    std::uninitialized_default_construct_n(values, count);
+    return std::launder(values);
+}
+
 }  // namespace
 
 CountGrid::CountGrid(const GridLayout& layout)
@@ -55,14 +76,9 @@ CountGrid::CountGrid(const GridLayout& layout, PlanePoints cre, PlanePoints cim,
     : m_layout(layout), m_cre(std::move(cre)), m_cim(std::move(cim)), m_stop(stop),
       m_size(std::max(0, layout.columns) * std::max(0, layout.rows)), m_detail(detail)
 {
+    m_slots = OnWholeLines<std::atomic<std::int32_t>>(m_slotBytes, static_cast<std::size_t>(m_size), LineBytes);
     if (detail != OrbitDetail::None)
-        m_ends.reset(new (std::align_val_t{LineBytes}) OrbitSummary[static_cast<std::size_t>(m_size)]);
-    const auto slots = static_cast<std::size_t>(m_size);
-    std::size_t bytes = (slots + SlotsPerLine - 1) * sizeof(std::atomic<std::int32_t>);
-    m_storage = std::make_unique<std::atomic<std::int32_t>[]>(slots + SlotsPerLine - 1);
-    void* first = m_storage.get();
-    m_slots = static_cast<std::atomic<std::int32_t>*>(
-        std::align(LineBytes, slots * sizeof(std::atomic<std::int32_t>), first, bytes));
+        m_ends = OnWholeLines<OrbitSummary>(m_endBytes, static_cast<std::size_t>(m_size), LineBytes);
     for (std::int32_t i = 0; i < m_size; ++i)
         Slot(i).store(Pending, std::memory_order_relaxed);
 }

@@ -10,8 +10,8 @@
 // a pixel's index only when its inputs, cre and cim are exactly the grid's.
 
 #include <atomic>
+#include <cstddef>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "engine/escape.h"
@@ -132,22 +132,15 @@ private:
     PlanePoints m_cim;  // per row
     const StopFlag* m_stop = nullptr;
     std::int32_t m_size = 0;
-    // A count, or Pending, or UnderWay while one thread computes it. The
-    // slots start at a line boundary inside an ordinary allocation: an
-    // over-aligned one per band of a picture left glibc's heap fragmented,
-    // its peak twice as high.
-    std::unique_ptr<std::atomic<std::int32_t>[]> m_storage;
+    // A count, or Pending, or UnderWay while one thread computes it.
+    std::unique_ptr<std::byte[]> m_slotBytes;
     std::atomic<std::int32_t>* m_slots = nullptr;
     std::atomic<std::int32_t> m_next{0};  // the next index a worker claims from
     // Written by the thread that computes the slot's count, before it
     // publishes the count; none without detail.
     OrbitDetail m_detail = OrbitDetail::None;
-    // On whole cache lines, so that threads counting neighbouring chunks
-    // never write the same line.
-    struct LineDelete {
-        void operator()(OrbitSummary* ends) const noexcept { ::operator delete[](ends, std::align_val_t{LineBytes}); }
-    };
-    std::unique_ptr<OrbitSummary[], LineDelete> m_ends;
+    std::unique_ptr<std::byte[]> m_endBytes;
+    OrbitSummary* m_ends = nullptr;
     OrbitSummary m_noEnd{};
 };
 
