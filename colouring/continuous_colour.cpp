@@ -4,27 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/formula_table.h"
-
 namespace zorvix {
-
-int ContinuousDegree(std::uint8_t kind) noexcept
-{
-    const int degree = IsFractalKind(kind) ? FormulaOf(kind).degree : 0;
-    return degree >= 2 ? degree : 2;
-}
-
-ContinuousCounter::ContinuousCounter(Extended escapeLimit, std::uint8_t kind) noexcept
-    : m_logR(static_cast<double>(std::log(escapeLimit) / 2)), m_inverseLogD(1 / std::log(ContinuousDegree(kind))),
-      m_offset(1 + std::log(m_logR) * m_inverseLogD)
-{}
-
-// |z| log|z| / |dz| = log|z| e^(log|z| - log|dz|).
-double DistanceEstimate(const OrbitSummary& end) noexcept
-{
-    const double d = end.logModulus * std::exp(end.logModulus - end.logDerivative);
-    return std::isnan(d) ? 0.0 : std::max(d, 0.0);
-}
 
 double DistanceShade(double distance, double pixel) noexcept
 {

@@ -10,41 +10,9 @@
 
 #include "colouring/count_histogram.h"
 #include "colouring/gradient.h"
-#include "engine/orbit_end.h"
+#include "engine/orbit_measures.h"
 
 namespace zorvix {
-
-// The growth of |z| at escape used by the continuous count: the formula's
-// degree, and 2 for z^2 - sin z, whose growth is exponential off the real
-// axis and follows its z^2 term on it.
-[[nodiscard]] int ContinuousDegree(std::uint8_t kind) noexcept;
-
-// nu = n + 1 - log(log|z_n| / log R) / log d for the orbit's end z_n, with
-// R = sqrt(escapeLimit) and d = ContinuousDegree(kind). For an orbit of
-// degree d followed far enough it does not depend on n, so it varies
-// continuously across the edges of the count bands; at |z_n| = R it is
-// n + 1. `count` where the logarithms are not finite. The logarithms of R and
-// d are taken once.
-class ContinuousCounter {
-public:
-    ContinuousCounter(Extended escapeLimit, std::uint8_t kind) noexcept;
-
-    // Inline, once a pixel: nu = n + (1 + log log R / log d) - log log|z_n| / log d.
-    [[nodiscard]] double Of(const OrbitSummary& end, std::int32_t count) const noexcept
-    {
-        const double nu = static_cast<double>(end.steps) + m_offset - std::log(end.logModulus) * m_inverseLogD;
-        return std::isfinite(nu) && m_logR > 0 ? nu : static_cast<double>(count);
-    }
-
-private:
-    double m_logR;
-    double m_inverseLogD;
-    double m_offset;
-};
-
-// |z| log|z| / |dz/dc| at the orbit's end, in plane units: about half the
-// distance from c to the set, for z^2; +infinity where dz/dc is 0.
-[[nodiscard]] double DistanceEstimate(const OrbitSummary& end) noexcept;
 
 // The brightness a pixel `pixel` plane units wide keeps: 0 at the set, 1 from
 // two pixels away, sqrt(distance / 2 pixels) in between.

@@ -42,7 +42,7 @@ PlanePoints PointsAlong(Coord16 first, std::int32_t count, std::int32_t step, Ex
 // `count` values of T from a `line` boundary inside an ordinary
 // allocation owned by `storage`, so that threads counting neighbouring
 // chunks never write one line. Over-aligned allocations, one per band of a
-// picture, left glibc's heap fragmented: every band's detail was fresh
+// picture, left glibc's heap fragmented: every band's orbit values were fresh
 // memory, its pages faulted in by the counting threads, and the heap's peak
 // twice as high.
 template <class T>
@@ -65,20 +65,24 @@ CountGrid::CountGrid(const GridLayout& layout)
 {}
 
 CountGrid::CountGrid(const KernelInputs& inputs, const PlanePoints& cre, const PlanePoints& cim, const StopFlag* stop,
-                     OrbitDetail detail)
+                     MeasuresKept kept)
     : CountGrid(GridLayout{inputs, PixelMapping{}, static_cast<std::int32_t>(cre->size()),
                            static_cast<std::int32_t>(cim->size()), CycleCheck::On},
-                cre, cim, stop, detail)
+                cre, cim, stop, kept)
 {}
 
 CountGrid::CountGrid(const GridLayout& layout, PlanePoints cre, PlanePoints cim, const StopFlag* stop,
-                     OrbitDetail detail)
+                     MeasuresKept kept)
     : m_layout(layout), m_cre(std::move(cre)), m_cim(std::move(cim)), m_stop(stop),
-      m_size(std::max(0, layout.columns) * std::max(0, layout.rows)), m_detail(detail)
+      m_size(std::max(0, layout.columns) * std::max(0, layout.rows)), m_kept(kept),
+      m_counter(layout.inputs.EscapeLimit, layout.inputs.kind)
 {
-    m_slots = OnWholeLines<std::atomic<std::int32_t>>(m_slotBytes, static_cast<std::size_t>(m_size), LineBytes);
-    if (detail != OrbitDetail::None)
-        m_ends = OnWholeLines<OrbitSummary>(m_endBytes, static_cast<std::size_t>(m_size), LineBytes);
+    const auto size = static_cast<std::size_t>(m_size);
+    m_slots = OnWholeLines<std::atomic<std::int32_t>>(m_slotBytes, size, LineBytes);
+    if (kept.continuousCount)
+        m_continuous = OnWholeLines<double>(m_continuousBytes, size, LineBytes);
+    if (kept.distance)
+        m_distance = OnWholeLines<double>(m_distanceBytes, size, LineBytes);
     for (std::int32_t i = 0; i < m_size; ++i)
         Slot(i).store(Pending, std::memory_order_relaxed);
 }
@@ -129,11 +133,16 @@ std::int32_t CountGrid::ComputeClaimed(std::int32_t index) noexcept
     const std::int32_t column = index / m_layout.rows;
     const std::int32_t row = index % m_layout.rows;
     std::int32_t count = 0;
-    if (m_detail == OrbitDetail::None) {
+    if (!m_kept.Any()) {
         count = FastEscapeCount(m_layout.inputs, Cre(column), Cim(row), m_layout.cycles);
     } else {
-        count = FastEscapeDetail(m_layout.inputs, Cre(column), Cim(row), m_layout.cycles, m_detail,
-                                 m_ends[static_cast<std::size_t>(index)]);
+        OrbitSummary end;
+        count = FastEscapeDetail(m_layout.inputs, Cre(column), Cim(row), m_layout.cycles, m_kept.Detail(), end);
+        const auto i = static_cast<std::size_t>(index);
+        if (m_continuous)
+            m_continuous[i] = m_counter.Of(end, count);
+        if (m_distance)
+            m_distance[i] = DistanceEstimate(end);
     }
     std::atomic<std::int32_t>& slot = Slot(index);
     slot.store(count, std::memory_order_release);
@@ -163,7 +172,7 @@ std::int32_t CountGrid::Peek(std::int32_t index) const noexcept
 
 void CountGrid::Put(std::int32_t index, std::int32_t count) noexcept
 {
-    if (m_ends)
+    if (m_kept.Any())
         return;
     std::int32_t expected = Pending;
     Slot(index).compare_exchange_strong(expected, count, std::memory_order_release);

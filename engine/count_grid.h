@@ -16,7 +16,7 @@
 
 #include "engine/escape.h"
 #include "engine/fast_escape.h"
-#include "engine/orbit_end.h"
+#include "engine/orbit_measures.h"
 #include "engine/stop_flag.h"
 #include "engine/worker_pool.h"
 
@@ -42,10 +42,10 @@ class CountGrid final : public PoolTask {
 public:
     explicit CountGrid(const GridLayout& layout);
     // Column c at cre[c], row r at cim[r]. `stop` is checked between pixels
-    // by every thread and must outlive the pool's workers. `detail`: what
-    // the grid keeps of each orbit besides its count (End below).
+    // by every thread and must outlive the pool's workers. `kept`: what the
+    // grid keeps of each orbit besides its count (Measures below).
     CountGrid(const KernelInputs& inputs, const PlanePoints& cre, const PlanePoints& cim, const StopFlag* stop,
-              OrbitDetail detail = OrbitDetail::None);
+              MeasuresKept kept = {});
 
     [[nodiscard]] const GridLayout& Layout() const noexcept { return m_layout; }
     [[nodiscard]] std::int32_t Size() const noexcept { return m_size; }
@@ -82,16 +82,16 @@ public:
     // The count at `index` if it is ready, else -1; never waits.
     [[nodiscard]] std::int32_t Peek(std::int32_t index) const noexcept;
 
-    // Where the orbit at `index` ended, as the grid's detail asks, once its
-    // count is ready (Peek or Take has seen it); zeros for a count of Nmax
-    // or a grid that keeps no detail.
-    [[nodiscard]] const OrbitSummary& End(std::int32_t index) const noexcept
+    // The measures of the orbit at `index` the grid keeps, once its count is
+    // ready (Peek or Take has seen it).
+    [[nodiscard]] OrbitMeasures Measures(std::int32_t index) const noexcept
     {
-        return m_ends ? m_ends[static_cast<std::size_t>(index)] : m_noEnd;
+        const auto i = static_cast<std::size_t>(index);
+        return {m_continuous ? m_continuous[i] : 0, m_distance ? m_distance[i] : 0};
     }
 
     // Fills a pending slot with a count known to be right for it; a grid
-    // that keeps detail counts its slots itself, and takes none.
+    // that keeps measures counts its slots itself, and takes none.
     void Put(std::int32_t index, std::int32_t count) noexcept;
 
     void Work() noexcept override;
@@ -121,8 +121,7 @@ private:
         return m_slots[static_cast<std::size_t>(index)];
     }
 
-    CountGrid(const GridLayout& layout, PlanePoints cre, PlanePoints cim, const StopFlag* stop,
-              OrbitDetail detail = OrbitDetail::None);
+    CountGrid(const GridLayout& layout, PlanePoints cre, PlanePoints cim, const StopFlag* stop, MeasuresKept kept = {});
     [[nodiscard]] bool Stopped() const noexcept;
     [[nodiscard]] bool Claim(std::int32_t index) noexcept;
     std::int32_t ComputeClaimed(std::int32_t index) noexcept;
@@ -137,11 +136,13 @@ private:
     std::atomic<std::int32_t>* m_slots = nullptr;
     std::atomic<std::int32_t> m_next{0};  // the next index a worker claims from
     // Written by the thread that computes the slot's count, before it
-    // publishes the count; none without detail.
-    OrbitDetail m_detail = OrbitDetail::None;
-    std::unique_ptr<std::byte[]> m_endBytes;
-    OrbitSummary* m_ends = nullptr;
-    OrbitSummary m_noEnd{};
+    // publishes the count; none where not kept.
+    MeasuresKept m_kept;
+    ContinuousCounter m_counter;
+    std::unique_ptr<std::byte[]> m_continuousBytes;
+    double* m_continuous = nullptr;
+    std::unique_ptr<std::byte[]> m_distanceBytes;
+    double* m_distance = nullptr;
 };
 
 // Every count of the grid, computed by the pool's workers (if any) and the

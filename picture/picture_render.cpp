@@ -68,23 +68,21 @@ void ColourCounts(const ColourSettings& s, ColouringState& c, PaletteSwitches bo
 
 // The print colourings that read where an escaping orbit ends. A pixel's
 // colour is a function of its inputs, point and count alone, so bands and
-// threads cannot change it; the ends come from the count grid's threads.
+// threads cannot change it; the measures come from the count grid's threads.
 struct OrbitColours {
-    const KernelInputs& inputs;
     const ColourSettings& s;
     ColouringState& c;
     PaletteSwitches boxes;
     const PrintColouring& print;
     ColourCache& cache;
     double pixel;  // plane units
-    ContinuousCounter counter{inputs.EscapeLimit, inputs.kind};
 
-    [[nodiscard]] Colour Of(std::int32_t count, const OrbitSummary& end)
+    [[nodiscard]] Colour Of(std::int32_t count, const OrbitMeasures& measures)
     {
         if (count < 0 || count >= s.nmax)
             return cache.Of(s, c, boxes, count);
-        const Colour colour = print.smooth ? Continuous(counter.Of(end, count)) : cache.Of(s, c, boxes, count);
-        return print.distance ? ScaleColour(colour, DistanceShade(DistanceEstimate(end), pixel)) : colour;
+        const Colour colour = print.smooth ? Continuous(measures.continuousCount) : cache.Of(s, c, boxes, count);
+        return print.distance ? ScaleColour(colour, DistanceShade(measures.distance, pixel)) : colour;
     }
 
     // The palette at nu, or the mode's colours of the counts either side of it mixed.
@@ -110,16 +108,13 @@ struct PictureJob {
     const PictureHooks& hooks;
     const PrintColouring& print;
 
-    // What the count grids keep: the orbits' ends are worked out by the
+    // What the count grids keep: the orbits' measures are worked out by the
     // threads that count them.
-    [[nodiscard]] OrbitDetail Detail() const noexcept
-    {
-        return print.distance ? OrbitDetail::EndWithDerivative : print.smooth ? OrbitDetail::End : OrbitDetail::None;
-    }
+    [[nodiscard]] MeasuresKept Kept() const noexcept { return {print.smooth, print.distance}; }
 
     [[nodiscard]] OrbitColours Colours(ColourCache& cache) const
     {
-        return {view.inputs, s, c, boxes, print, cache, static_cast<double>(std::fabs(view.stepX))};
+        return {s, c, boxes, print, cache, static_cast<double>(std::fabs(view.stepX))};
     }
 };
 
@@ -149,7 +144,7 @@ struct PictureLoop : PictureJob {
         for (std::int32_t r = 0; r < rows; ++r)
             cim[static_cast<std::size_t>(r)] = view.Cim(firstRow + r);
         auto grid = std::make_shared<CountGrid>(
-            view.inputs, columns, std::make_shared<const std::vector<Extended>>(std::move(cim)), hooks.stop, Detail());
+            view.inputs, columns, std::make_shared<const std::vector<Extended>>(std::move(cim)), hooks.stop, Kept());
         return {firstRow, std::move(grid)};
     }
 
@@ -181,7 +176,7 @@ struct PictureLoop : PictureJob {
         std::size_t i = 0;
         for (std::int32_t r = 0; r < grid.Layout().rows; ++r)
             for (std::int32_t x = 0; x < view.width; ++x, ++i)
-                PutColour(rgb, i, orbits.Of(counts[i], grid.End(grid.IndexOf(x, r))));
+                PutColour(rgb, i, orbits.Of(counts[i], grid.Measures(grid.IndexOf(x, r))));
     }
 
     [[nodiscard]] bool Hand(const Band& band)
@@ -284,7 +279,7 @@ struct SampledLoop : PictureJob {
 
     [[nodiscard]] std::shared_ptr<CountGrid> Counted(const PlanePoints& cre, const PlanePoints& cim) const
     {
-        auto grid = std::make_shared<CountGrid>(view.inputs, cre, cim, hooks.stop, Detail());
+        auto grid = std::make_shared<CountGrid>(view.inputs, cre, cim, hooks.stop, Kept());
         ComputeAll(grid, pool);
         return grid;
     }
@@ -296,7 +291,7 @@ struct SampledLoop : PictureJob {
         for (std::int32_t i = 0; i < n; ++i)
             for (std::int32_t j = 0; j < n; ++j) {
                 const std::int32_t index = grid.IndexOf(x * n + i, r * n + j);
-                const Colour colour = orbits.Of(grid.Peek(index), grid.End(index));
+                const Colour colour = orbits.Of(grid.Peek(index), grid.Measures(index));
                 for (int k = 0; k < 3; ++k)
                     sum[k] += light.Of(colour, 8 * k);
             }
@@ -305,10 +300,24 @@ struct SampledLoop : PictureJob {
                              LinearLight::Encoded(sum[2] / points));
     }
 
-    // Colours the pixels `xs` of band rows r0 ... r0 + m - 1 (picture rows
-    // from y0) from their points, a grid of at most about hooks.bandPixels
-    // points at a time, so that memory stays bounded whatever the width and
-    // N; for an odd N their counts are their middle points'.
+    // Colours the pixels `xs` of band rows r0 ... r0 + m - 1 from the grid
+    // of their points; for an odd N their counts are their middle points'.
+    void ColourPoints(const CountGrid& grid, const std::vector<std::int32_t>& xs, std::int32_t r0, std::int32_t m,
+                      OrbitColours& orbits)
+    {
+        for (std::int32_t r = 0; r < m; ++r)
+            for (std::size_t k = 0; k < xs.size(); ++k) {
+                const std::size_t i = static_cast<std::size_t>(r0 + r) * static_cast<std::size_t>(view.width) + xs[k];
+                const auto column = static_cast<std::int32_t>(k);
+                if (n % 2 == 1)
+                    counts[i] = grid.Peek(grid.IndexOf(column * n + n / 2, r * n + n / 2));
+                PutColour(rgb, i, Average(orbits, grid, column, r));
+            }
+    }
+
+    // The pixels `xs` of band rows r0 ... r0 + m - 1 (picture rows from y0),
+    // a grid of at most about hooks.bandPixels points at a time, so that
+    // memory stays bounded whatever the width and N.
     [[nodiscard]] bool SamplePixels(const std::vector<std::int32_t>& xs, std::int32_t r0, std::int32_t m,
                                     std::int32_t y0, OrbitColours& orbits)
     {
@@ -321,37 +330,107 @@ struct SampledLoop : PictureJob {
             const auto grid = Counted(ColumnsOf(part), rowPoints);
             if (StopAsked(hooks.stop))
                 return false;
-            for (std::int32_t r = 0; r < m; ++r)
-                for (std::size_t k = 0; k < part.size(); ++k) {
-                    const std::size_t i =
-                        static_cast<std::size_t>(r0 + r) * static_cast<std::size_t>(view.width) + part[k];
-                    const auto column = static_cast<std::int32_t>(k);
-                    if (n % 2 == 1)
-                        counts[i] = grid->Peek(grid->IndexOf(column * n + n / 2, r * n + n / 2));
-                    PutColour(rgb, i, Average(orbits, *grid, column, r));
-                }
+            ColourPoints(*grid, part, r0, m, orbits);
         }
         return true;
     }
 
-    [[nodiscard]] bool Band(std::int32_t firstRow, std::int32_t rows)
+    // One grid of the picture without --adaptive: the pixels' own points of
+    // a band of rows (for an even N), or the points of its pixels from
+    // `first` to before `last`. They are made and counted in the picture's
+    // order, each posted to the workers while the one before it is coloured.
+    struct Part {
+        std::int32_t row = 0;
+        std::int32_t rows = 0;
+        bool own = false;
+        std::int32_t first = 0;
+        std::int32_t last = 0;
+        std::shared_ptr<CountGrid> grid{};
+    };
+
+    [[nodiscard]] std::int32_t PixelsPerPart(std::int32_t rows) const
     {
-        counts.resize(static_cast<std::size_t>(rows) * static_cast<std::size_t>(view.width));
-        rgb.resize(3 * counts.size());
-        if (n % 2 == 0) {
-            const auto own = Counted(Points(0, view.width, true, 1), Points(firstRow, rows, false, 1));
-            if (StopAsked(hooks.stop))
-                return false;
-            for (std::int32_t r = 0; r < rows; ++r)
+        return std::max(1, hooks.bandPixels / (n * n * rows));
+    }
+
+    [[nodiscard]] Part Make(std::int32_t row, std::int32_t rows, bool own, std::int32_t first) const
+    {
+        Part part{row, rows, own, first, own ? view.width : std::min(view.width, first + PixelsPerPart(rows)), nullptr};
+        const PlanePoints cre =
+            own ? Points(0, view.width, true, 1) : Points(part.first, part.last - part.first, true, n);
+        part.grid =
+            std::make_shared<CountGrid>(view.inputs, cre, Points(row, rows, false, own ? 1 : n), hooks.stop, Kept());
+        return part;
+    }
+
+    // The band's first part, for rows from `row` on, bands `step` rows high.
+    [[nodiscard]] Part FirstOf(std::int32_t row, std::int32_t step, std::int32_t end) const
+    {
+        if (row >= end)
+            return {row, 0, false, 0, 0, nullptr};
+        return Make(row, std::min(step, end - row), n % 2 == 0, 0);
+    }
+
+    [[nodiscard]] Part After(const Part& part, std::int32_t step, std::int32_t end) const
+    {
+        if (part.own)
+            return Make(part.row, part.rows, false, 0);
+        if (part.last < view.width)
+            return Make(part.row, part.rows, false, part.last);
+        return FirstOf(part.row + part.rows, step, end);
+    }
+
+    void Post(const Part& part) const
+    {
+        if (pool != nullptr && part.grid)
+            pool->Post(part.grid);
+    }
+
+    void ColourPart(const Part& part, OrbitColours& orbits)
+    {
+        if (part.own || (n % 2 == 1 && part.first == 0)) {
+            counts.resize(static_cast<std::size_t>(part.rows) * static_cast<std::size_t>(view.width));
+            rgb.resize(3 * counts.size());
+        }
+        if (part.own) {
+            for (std::int32_t r = 0; r < part.rows; ++r)
                 for (std::int32_t x = 0; x < view.width; ++x)
                     counts[static_cast<std::size_t>(r) * static_cast<std::size_t>(view.width) + x] =
-                        own->Peek(own->IndexOf(x, r));
+                        part.grid->Peek(part.grid->IndexOf(x, r));
+            return;
         }
+        std::vector<std::int32_t> xs(static_cast<std::size_t>(part.last - part.first));
+        for (std::size_t k = 0; k < xs.size(); ++k)
+            xs[k] = part.first + static_cast<std::int32_t>(k);
+        ColourPoints(*part.grid, xs, 0, part.rows, orbits);
+    }
+
+    // As PictureLoop::Run, part by part: a band is handed on once its last
+    // part is coloured.
+    PictureOutcome RunParts(std::int32_t firstRow, std::int32_t rows, std::int32_t step)
+    {
+        const std::int32_t end = firstRow + rows;
         OrbitColours orbits = Colours(*colours);
-        std::vector<std::int32_t> all(static_cast<std::size_t>(view.width));
-        for (std::int32_t x = 0; x < view.width; ++x)
-            all[static_cast<std::size_t>(x)] = x;
-        return SamplePixels(all, 0, rows, firstRow, orbits);
+        Part part = FirstOf(firstRow, step, end);
+        Post(part);
+        while (part.grid) {
+            Part after = After(part, step, end);
+            part.grid->Work();
+            if (StopAsked(hooks.stop))
+                return PictureOutcome::Stopped;
+            Post(after);
+            if (!part.grid->Finish())
+                return PictureOutcome::Stopped;
+            ColourPart(part, orbits);
+            if (!part.own && part.last == view.width) {
+                if (hooks.band && !hooks.band({part.row, part.rows, view.width, rgb, counts}))
+                    return StopAsked(hooks.stop) ? PictureOutcome::Stopped : PictureOutcome::Refused;
+                if (hooks.progress)
+                    hooks.progress(part.row + part.rows);
+            }
+            part = std::move(after);
+        }
+        return StopAsked(hooks.stop) ? PictureOutcome::Stopped : PictureOutcome::Done;
     }
 
     // --adaptive: every pixel's own point first, with a row more above and
@@ -369,7 +448,7 @@ struct SampledLoop : PictureJob {
             for (std::int32_t x = 0; x < view.width; ++x) {
                 const std::int32_t index = own->IndexOf(x, y - top);
                 plain[static_cast<std::size_t>(y - top) * view.width + x] =
-                    orbits.Of(own->Peek(index), own->End(index));
+                    orbits.Of(own->Peek(index), own->Measures(index));
             }
         counts.resize(static_cast<std::size_t>(rows) * static_cast<std::size_t>(view.width));
         rgb.resize(3 * counts.size());
@@ -423,9 +502,11 @@ struct SampledLoop : PictureJob {
         // A band's points, not its pixels, are about hooks.bandPixels, so that
         // a narrow picture's grids stay small too.
         const std::int32_t step = BandRows(view.width * n * n, rows, hooks.bandPixels);
+        if (!print.adaptive)
+            return RunParts(firstRow, rows, step);
         for (std::int32_t row = firstRow; row < firstRow + rows; row += step) {
             const std::int32_t band = std::min(step, firstRow + rows - row);
-            if (!(print.adaptive ? AdaptiveBand(row, band) : Band(row, band)))
+            if (!AdaptiveBand(row, band))
                 return PictureOutcome::Stopped;
             if (hooks.band && !hooks.band({row, band, view.width, rgb, counts}))
                 return StopAsked(hooks.stop) ? PictureOutcome::Stopped : PictureOutcome::Refused;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Where escaping orbits end: the fast kernel's last iterate against the
-// reference's, the continuation and dz/dc, and grids that keep them.
+// reference's, the continuation and dz/dc, and the measures grids keep.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +10,7 @@
 #include "engine/escape.h"
 #include "engine/formulas.h"
 #include "engine/orbit_end.h"
+#include "engine/orbit_measures.h"
 
 namespace zorvix {
 namespace {
@@ -132,10 +133,11 @@ TEST(OrbitEnd, OnlyTheAbsoluteValueKindsHaveNoComplexDerivative)
     EXPECT_FALSE(HasComplexDerivative(11));
 }
 
-// A grid that keeps the ends counts exactly as one that does not, on any
-// number of threads, and keeps each pixel's own end, as the reference
-// continues it: every kind, below and above the limit where the kernel
-// tries proofs.
+// A grid that keeps measures counts exactly as one that does not, on any
+// number of threads. The kernel's own call gives each pixel's end as the
+// reference continues it, and the grid keeps that end's continuous count and
+// distance estimate, bit for bit: every kind, below and above the limit
+// where the kernel tries proofs.
 TEST(CountGridDetail, SameCountsAndEachPixelsOwnEnd)
 {
     std::vector<Extended> re, im;
@@ -148,30 +150,37 @@ TEST(CountGridDetail, SameCountsAndEachPixelsOwnEnd)
     WorkerPool pool(2);
     for (const FormulaRow& row : Formulas)
         for (const std::int32_t nmax : {100, 400})
-            for (const OrbitDetail detail : {OrbitDetail::End, OrbitDetail::EndWithDerivative}) {
+            for (const MeasuresKept kept :
+                 {MeasuresKept{true, false}, MeasuresKept{false, true}, MeasuresKept{true, true}}) {
                 const KernelInputs in = Inputs(row.kind, nmax);
-                const auto grid = std::make_shared<CountGrid>(in, cre, cim, nullptr, detail);
+                const auto grid = std::make_shared<CountGrid>(in, cre, cim, nullptr, kept);
                 ComputeAll(grid, &pool);
-                const bool derivative = detail == OrbitDetail::EndWithDerivative;
+                const bool derivative = kept.distance;
+                const ContinuousCounter counter(in.EscapeLimit, in.kind);
                 for (std::int32_t x = 0; x < 64; ++x)
                     for (std::int32_t y = 0; y < 24; ++y) {
                         SCOPED_TRACE(std::string(row.name) + ", Nmax " + std::to_string(nmax) + ", pixel "
-                                     + std::to_string(x) + "," + std::to_string(y));
+                                     + std::to_string(x) + "," + std::to_string(y)
+                                     + (kept.continuousCount ? ", nu" : "") + (kept.distance ? ", distance" : ""));
                         const std::int32_t i = grid->IndexOf(x, y);
                         const std::int32_t count = grid->Peek(i);
                         ASSERT_EQ(count, EscapeCount(in, re[x], im[y]));
-                        const OrbitSummary& got = grid->End(i);
-                        if (count == in.Nmax) {
-                            EXPECT_EQ(got.steps, 0);
-                            continue;
-                        }
-                        const OrbitSummary want = SummaryOf(
-                            ContinuedOrbitEnd(in, re[x], im[y], count, Continuation{}, derivative), derivative);
+                        OrbitSummary got;
+                        ASSERT_EQ(FastEscapeDetail(in, re[x], im[y], CycleCheck::On, kept.Detail(), got), count);
+                        const OrbitSummary want =
+                            count == in.Nmax
+                                ? OrbitSummary{}
+                                : SummaryOf(ContinuedOrbitEnd(in, re[x], im[y], count, Continuation{}, derivative),
+                                            derivative);
                         ASSERT_EQ(got.steps, want.steps);
                         ASSERT_EQ(got.logModulus, want.logModulus);
                         ASSERT_EQ(got.logDerivative, want.logDerivative);
-                        if (got.steps < count + Continuation{}.steps)
-                            ASSERT_GT(got.logModulus, std::log(32.0) - 1e-12) << "followed to |z| >= 32";
+                        if (count < in.Nmax && want.steps < count + Continuation{}.steps) {
+                            ASSERT_GT(want.logModulus, std::log(32.0) - 1e-12) << "followed to |z| >= 32";
+                        }
+                        const OrbitMeasures measures = grid->Measures(i);
+                        EXPECT_EQ(measures.continuousCount, kept.continuousCount ? counter.Of(want, count) : 0);
+                        EXPECT_EQ(measures.distance, kept.distance ? DistanceEstimate(want) : 0);
                     }
             }
 }
