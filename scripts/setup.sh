@@ -67,15 +67,19 @@ fi
 (cd "$top" && find app bench cli colouring deep engine picture tests ui window_render -name '*.cpp' -o -name '*.h' -o -name '*.c' \
     | sort | xargs clang-format --dry-run --Werror)
 
-build build
+# The tests' builds keep line tables and no more debugging information: a
+# sanitizer's report still names each frame's function, file and line, and
+# every file compiles in about a quarter less time.
+lines=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
+build build "${lines[@]}"
 (cd "$top/build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs")
 # The sanitizer builds need no benchmark programs; the ThreadSanitizer one
 # builds only the programs whose tests run threads. The cluster tests start
 # real schedulers and whole renders: once is enough.
-build build-sanitize -DZORVIX_SANITIZE=ON -DZORVIX_BUILD_BENCH=OFF
+build build-sanitize -DZORVIX_SANITIZE=ON -DZORVIX_BUILD_BENCH=OFF "${lines[@]}"
 (cd "$top/build-sanitize" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" -LE cluster)
 # Qt itself is not instrumented: only accesses made from our own code count.
-build build-tsan -DZORVIX_TSAN=ON -DZORVIX_BUILD_BENCH=OFF -- app_tests cli_tests certified_picture_tests \
+build build-tsan -DZORVIX_TSAN=ON -DZORVIX_BUILD_BENCH=OFF "${lines[@]}" -- app_tests cli_tests certified_picture_tests \
     engine_tests picture_tests window_render_tests main_window_tests fast_path_tests event_pump_tests hidpi_tests \
     zorvix_storm
 (cd "$top/build-tsan" && QT_QPA_PLATFORM=offscreen TSAN_OPTIONS="ignore_noninstrumented_modules=1" \
