@@ -57,6 +57,16 @@ void PutColour(std::vector<std::uint8_t>& rgb, std::size_t i, Colour colour) noe
     rgb[3 * i + 2] = static_cast<std::uint8_t>((colour >> 16) & 0xFF);
 }
 
+// Hands a band on and tells its progress; false if the band's hook refuses it.
+bool HandOn(const PictureHooks& hooks, const PictureBand& band)
+{
+    if (hooks.band && !hooks.band(band))
+        return false;
+    if (hooks.progress)
+        hooks.progress(band.firstRow + band.rows);
+    return true;
+}
+
 // Colours never go through threads: a colour mode keeps scratch values.
 void ColourCounts(const ColourSettings& s, ColouringState& c, PaletteSwitches boxes, ColourCache& colours,
                   std::span<const std::int32_t> counts, std::vector<std::uint8_t>& rgb)
@@ -116,6 +126,38 @@ struct PictureJob {
     {
         return {s, c, boxes, print, cache, static_cast<double>(std::fabs(view.stepX))};
     }
+
+    void Post(const std::shared_ptr<CountGrid>& grid) const
+    {
+        if (pool != nullptr && grid)
+            pool->Post(grid);
+    }
+
+    // Counts `part`'s grid and those after it, and hands each to `use` in
+    // turn. The next grid is counted while this one is used: it is made
+    // while the workers count this one, and posted as soon as this one has
+    // no pixel left to claim, so that a worker done with its last pixel here
+    // goes on there while the others finish theirs; pixels a worker had
+    // claimed but not begun are counted by this thread. `after(part)` is the
+    // next part, with no grid after the last; `use(part)` is false to stop.
+    template <typename Part, typename After, typename Use>
+    [[nodiscard]] PictureOutcome Pipelined(Part part, After after, Use use) const
+    {
+        Post(part.grid);
+        while (part.grid) {
+            Part next = after(part);
+            part.grid->Work();
+            if (StopAsked(hooks.stop))
+                return PictureOutcome::Stopped;
+            Post(next.grid);
+            if (!part.grid->Finish())
+                return PictureOutcome::Stopped;
+            if (!use(part))
+                return StopAsked(hooks.stop) ? PictureOutcome::Stopped : PictureOutcome::Refused;
+            part = std::move(next);
+        }
+        return StopAsked(hooks.stop) ? PictureOutcome::Stopped : PictureOutcome::Done;
+    }
 };
 
 struct PictureLoop : PictureJob {
@@ -148,12 +190,6 @@ struct PictureLoop : PictureJob {
         return {firstRow, std::move(grid)};
     }
 
-    void Post(const Band& band) const
-    {
-        if (pool != nullptr && band.grid)
-            pool->Post(band.grid);
-    }
-
     // Rows from the top, each from the left.
     void ColourBand(const CountGrid& grid)
     {
@@ -182,39 +218,19 @@ struct PictureLoop : PictureJob {
     [[nodiscard]] bool Hand(const Band& band)
     {
         ColourBand(*band.grid);
-        const std::int32_t rows = band.grid->Layout().rows;
-        if (hooks.band && !hooks.band({band.firstRow, rows, view.width, rgb, counts}))
-            return false;
-        if (hooks.progress)
-            hooks.progress(band.firstRow + rows);
-        return true;
+        return HandOn(hooks, {band.firstRow, band.grid->Layout().rows, view.width, rgb, counts});
     }
 
-    // The next band is counted while this one is coloured and handed on.
-    // Its grid is made while the workers count this one, and posted as soon
-    // as this one has no pixel left to claim: a worker done with its last
-    // pixel here goes on there while the others finish theirs, and pixels a
-    // worker had claimed but not begun are counted by this thread.
+    // Bands of `step` rows, each coloured and handed on while the next is counted.
     PictureOutcome Run(std::int32_t firstRow, std::int32_t rows)
     {
         const std::int32_t end = firstRow + rows;
         const std::int32_t step = BandRows(view.width, rows, hooks.bandPixels);
-        Band band = Make(firstRow, std::min(step, rows));
-        Post(band);
-        while (band.grid) {
+        const auto after = [&](const Band& band) {
             const std::int32_t next = band.firstRow + band.grid->Layout().rows;
-            Band after = next < end ? Make(next, std::min(step, end - next)) : Band{next, nullptr};
-            band.grid->Work();
-            if (StopAsked(hooks.stop))
-                return PictureOutcome::Stopped;
-            Post(after);
-            if (!band.grid->Finish())
-                return PictureOutcome::Stopped;
-            if (!Hand(band))
-                return StopAsked(hooks.stop) ? PictureOutcome::Stopped : PictureOutcome::Refused;
-            band = std::move(after);
-        }
-        return StopAsked(hooks.stop) ? PictureOutcome::Stopped : PictureOutcome::Done;
+            return next < end ? Make(next, std::min(step, end - next)) : Band{next, nullptr};
+        };
+        return Pipelined(Make(firstRow, std::min(step, rows)), after, [&](const Band& band) { return Hand(band); });
     }
 };
 
@@ -380,12 +396,6 @@ struct SampledLoop : PictureJob {
         return FirstOf(part.row + part.rows, step, end);
     }
 
-    void Post(const Part& part) const
-    {
-        if (pool != nullptr && part.grid)
-            pool->Post(part.grid);
-    }
-
     void ColourPart(const Part& part, OrbitColours& orbits)
     {
         if (part.own || (n % 2 == 1 && part.first == 0)) {
@@ -405,32 +415,19 @@ struct SampledLoop : PictureJob {
         ColourPoints(*part.grid, xs, 0, part.rows, orbits);
     }
 
-    // As PictureLoop::Run, part by part: a band is handed on once its last
-    // part is coloured.
+    // Part by part, as bands of a plain picture: a band is handed on once its
+    // last part is coloured.
     PictureOutcome RunParts(std::int32_t firstRow, std::int32_t rows, std::int32_t step)
     {
         const std::int32_t end = firstRow + rows;
         OrbitColours orbits = Colours(*colours);
-        Part part = FirstOf(firstRow, step, end);
-        Post(part);
-        while (part.grid) {
-            Part after = After(part, step, end);
-            part.grid->Work();
-            if (StopAsked(hooks.stop))
-                return PictureOutcome::Stopped;
-            Post(after);
-            if (!part.grid->Finish())
-                return PictureOutcome::Stopped;
-            ColourPart(part, orbits);
-            if (!part.own && part.last == view.width) {
-                if (hooks.band && !hooks.band({part.row, part.rows, view.width, rgb, counts}))
-                    return StopAsked(hooks.stop) ? PictureOutcome::Stopped : PictureOutcome::Refused;
-                if (hooks.progress)
-                    hooks.progress(part.row + part.rows);
-            }
-            part = std::move(after);
-        }
-        return StopAsked(hooks.stop) ? PictureOutcome::Stopped : PictureOutcome::Done;
+        return Pipelined(
+            FirstOf(firstRow, step, end), [&](const Part& part) { return After(part, step, end); },
+            [&](const Part& part) {
+                ColourPart(part, orbits);
+                return part.own || part.last < view.width
+                       || HandOn(hooks, {part.row, part.rows, view.width, rgb, counts});
+            });
     }
 
     // --adaptive: every pixel's own point first, with a row more above and
@@ -508,10 +505,8 @@ struct SampledLoop : PictureJob {
             const std::int32_t band = std::min(step, firstRow + rows - row);
             if (!AdaptiveBand(row, band))
                 return PictureOutcome::Stopped;
-            if (hooks.band && !hooks.band({row, band, view.width, rgb, counts}))
+            if (!HandOn(hooks, {row, band, view.width, rgb, counts}))
                 return StopAsked(hooks.stop) ? PictureOutcome::Stopped : PictureOutcome::Refused;
-            if (hooks.progress)
-                hooks.progress(row + band);
         }
         return StopAsked(hooks.stop) ? PictureOutcome::Stopped : PictureOutcome::Done;
     }
@@ -553,10 +548,8 @@ PictureOutcome RenderCountedRows(std::int32_t width, const RowCounter& counter, 
         if (!counter(row, band, counts))
             return PictureOutcome::Stopped;
         ColourCounts(s, c, boxes, *colours, counts, rgb);
-        if (hooks.band && !hooks.band({row, band, width, rgb, counts}))
+        if (!HandOn(hooks, {row, band, width, rgb, counts}))
             return StopAsked(hooks.stop) ? PictureOutcome::Stopped : PictureOutcome::Refused;
-        if (hooks.progress)
-            hooks.progress(row + band);
     }
     return StopAsked(hooks.stop) ? PictureOutcome::Stopped : PictureOutcome::Done;
 }

@@ -202,29 +202,39 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 // Stopping leaves the rest of the picture undone and hands on no band after
-// it; a band hook that fails ends the render the same way.
+// it; a band hook that fails ends the render the same way. So too with
+// samples, whose bands here are a row of several grids each (and one more
+// of the pixels' own points for an even N).
 TEST(PictureRender, StopsBetweenBandsBeforeTheFirstAndOnAFailedBand)
 {
     const ExplorationState s = StateOf({"", 2, -0.75L, 0, 1.5L, 1.5L, 20, 10});
     ColouringState c = SeededColouring(s);
     const PictureView view = PictureViewOf(s, 20, 10);
-    for (std::int32_t stopAfter : {0, 1}) {
-        std::atomic<bool> stop{stopAfter == 0};
-        WorkerPool pool(2);  // joined before `stop` goes
-        Handed handed;
-        PictureHooks hooks = Recording(handed, 20);
-        hooks.stop = &stop;
-        hooks.progress = [&stop](std::int32_t) { stop = true; };
-        EXPECT_EQ(RenderPictureRows(view, ColourSettingsOf(s), c, {}, &pool, 0, 10, hooks), PictureOutcome::Stopped);
-        EXPECT_EQ(handed.nextRow, stopAfter) << "stopped after " << stopAfter << " bands";
+    for (const auto& [samples, adaptive] : {std::pair{1, false}, {2, false}, {3, false}, {3, true}}) {
+        SCOPED_TRACE("samples " + std::to_string(samples) + (adaptive ? ", adaptive" : ""));
+        PrintColouring print;
+        print.samples = samples;
+        print.adaptive = adaptive;
+        for (std::int32_t stopAfter : {0, 1}) {
+            std::atomic<bool> stop{stopAfter == 0};
+            WorkerPool pool(2);  // joined before `stop` goes
+            Handed handed;
+            PictureHooks hooks = Recording(handed, 20);
+            hooks.stop = &stop;
+            hooks.progress = [&stop](std::int32_t) { stop = true; };
+            EXPECT_EQ(RenderPictureRows(view, ColourSettingsOf(s), c, {}, &pool, 0, 10, hooks, print),
+                      PictureOutcome::Stopped);
+            EXPECT_EQ(handed.nextRow, stopAfter) << "stopped after " << stopAfter << " bands";
+        }
+        WorkerPool pool(2);
+        int bands = 0;
+        PictureHooks failing;
+        failing.bandPixels = 20;
+        failing.band = [&bands](const PictureBand&) { return ++bands < 3; };
+        EXPECT_EQ(RenderPictureRows(view, ColourSettingsOf(s), c, {}, &pool, 0, 10, failing, print),
+                  PictureOutcome::Refused);
+        EXPECT_EQ(bands, 3);
     }
-    WorkerPool pool(2);
-    int bands = 0;
-    PictureHooks failing;
-    failing.bandPixels = 20;
-    failing.band = [&bands](const PictureBand&) { return ++bands < 3; };
-    EXPECT_EQ(RenderPictureRows(view, ColourSettingsOf(s), c, {}, &pool, 0, 10, failing), PictureOutcome::Refused);
-    EXPECT_EQ(bands, 3);
 }
 
 struct Print {
