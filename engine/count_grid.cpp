@@ -41,10 +41,9 @@ PlanePoints PointsAlong(Coord16 first, std::int32_t count, std::int32_t step, Ex
 
 // `count` values of T from a `line` boundary inside an ordinary
 // allocation owned by `storage`, so that threads counting neighbouring
-// chunks never write one line. Over-aligned allocations, one per band of a
-// picture, left glibc's heap fragmented: every band's orbit values were fresh
-// memory, its pages faulted in by the counting threads, and the heap's peak
-// twice as high.
+// chunks never write one line. glibc did not reuse over-aligned allocations
+// of a band's size: each band of a picture took fresh memory, its pages
+// faulted in by the counting threads, and the heap grew band by band.
 template <class T>
 T* OnWholeLines(std::unique_ptr<std::byte[]>& storage, std::size_t count, std::size_t line)
 {

@@ -3,8 +3,8 @@
 // What the colourings for prints read of an escaping orbit, worked out from
 // its end by the thread that counts it: the continuous count and the
 // distance estimate. A count grid keeps these, one double each a pixel,
-// rather than the end itself, so that the thread that colours reads a third
-// as many cache lines written by another core.
+// rather than the 24-byte end itself: the thread that colours reads every
+// one of them from lines another core wrote.
 
 #include <cmath>
 #include <cstdint>
