@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "colouring/linear_light.h"
 #include "engine/count_grid.h"
 
 namespace zorvix {
@@ -234,30 +235,6 @@ struct PictureLoop : PictureJob {
     }
 };
 
-// sRGB's transfer function, both ways: a byte to linear light, and back.
-class LinearLight {
-public:
-    LinearLight()
-    {
-        for (int v = 0; v < 256; ++v) {
-            const double e = v / 255.0;
-            m_linear[static_cast<std::size_t>(v)] = e <= 0.04045 ? e / 12.92 : std::pow((e + 0.055) / 1.055, 2.4);
-        }
-    }
-
-    [[nodiscard]] double Of(Colour c, int shift) const noexcept { return m_linear[(c >> shift) & 0xFF]; }
-
-    [[nodiscard]] static std::int64_t Encoded(double linear) noexcept
-    {
-        const double l = std::clamp(linear, 0.0, 1.0);
-        const double e = l <= 0.0031308 ? 12.92 * l : 1.055 * std::pow(l, 1 / 2.4) - 0.055;
-        return std::llrint(255 * e);
-    }
-
-private:
-    std::array<double, 256> m_linear{};
-};
-
 // A picture whose pixels are each the average of N x N points inside it:
 // point (i, j) of pixel (x, y) at Cre(x) + o_i StepX, Cim(y) + o_j StepY with
 // o_i = (2i + 1 - N) / 2N, so that for an odd N the middle point is the
@@ -312,8 +289,8 @@ struct SampledLoop : PictureJob {
                     sum[k] += light.Of(colour, 8 * k);
             }
         const double points = static_cast<double>(n) * n;
-        return ComposeColour(LinearLight::Encoded(sum[0] / points), LinearLight::Encoded(sum[1] / points),
-                             LinearLight::Encoded(sum[2] / points));
+        return ComposeColour(light.Encoded(sum[0] / points), light.Encoded(sum[1] / points),
+                             light.Encoded(sum[2] / points));
     }
 
     // Colours the pixels `xs` of band rows r0 ... r0 + m - 1 from the grid

@@ -334,16 +334,18 @@ INSTANTIATE_TEST_SUITE_P(Colourings, PrintRender,
                                          Print{"smooth_distance_palette", true, true, true}),
                          [](const auto& info) { return info.param.name; });
 
-// sRGB decoded and encoded by the formulas, for an average of colours.
+// sRGB decoded and encoded by the formulas, for an average of colours; the
+// encoding in 80 bits, to the nearest byte.
 double Linear(std::int64_t byte)
 {
     const double e = static_cast<double>(byte) / 255;
     return e <= 0.04045 ? e / 12.92 : std::pow((e + 0.055) / 1.055, 2.4);
 }
 
-std::int64_t Encoded(double l)
+std::int64_t Encoded(double linear)
 {
-    return std::llrint(255 * (l <= 0.0031308 ? 12.92 * l : 1.055 * std::pow(l, 1 / 2.4) - 0.055));
+    const long double l = linear;
+    return std::llrint(255 * (l <= 0.0031308L ? 12.92L * l : 1.055L * std::pow(l, 1 / 2.4L) - 0.055L));
 }
 
 Colour Pixel(const Handed& h, std::int32_t width, std::int32_t x, std::int32_t y)

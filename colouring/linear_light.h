@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// sRGB's transfer function both ways, for averaging colours in linear light:
+// a byte to linear light, and a linear value back to the nearest byte.
+
+#include <array>
+#include <cstdint>
+
+#include "engine/types.h"
+
+namespace zorvix {
+
+class LinearLight {
+public:
+    LinearLight();
+
+    // Component `shift` (0, 8 or 16) of c in linear light, 0 to 1.
+    [[nodiscard]] double Of(Colour c, int shift) const noexcept { return m_linear[(c >> shift) & 0xFF]; }
+
+    // The byte nearest 255 e(l), e the encoding: 12.92 l up to 0.0031308,
+    // 1.055 l^(1/2.4) - 0.055 above, as 80-bit arithmetic gives it (ties to
+    // even); 0 below 0 (and for NaN), 255 above 1.
+    [[nodiscard]] std::int64_t Encoded(double linear) const noexcept
+    {
+        if (!(linear > 0))
+            return 0;
+        if (linear >= 1)
+            return 255;
+        return Climbed(linear, m_firstByte[static_cast<std::size_t>(linear * Cells)]);
+    }
+
+private:
+    static constexpr std::size_t Cells = 4096;
+    // The byte of `linear` from a byte at or below it.
+    [[nodiscard]] std::uint8_t Climbed(double linear, std::uint8_t byte) const noexcept
+    {
+        while (byte < 255 && linear >= m_starts[byte])
+            ++byte;
+        return byte;
+    }
+
+    std::array<double, 256> m_linear{};
+    std::array<double, 255> m_starts{};  // byte k + 1 from m_starts[k] on
+    std::array<std::uint8_t, Cells> m_firstByte{};
+};
+
+}  // namespace zorvix

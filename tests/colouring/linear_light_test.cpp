@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// sRGB's transfer function against its formulas worked out in 80 bits.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "colouring/linear_light.h"
+
+namespace zorvix {
+namespace {
+
+std::int64_t NearestByte(double linear)
+{
+    const long double l = std::clamp(static_cast<long double>(linear), 0.0L, 1.0L);
+    const long double e = l <= 0.0031308L ? 12.92L * l : 1.055L * std::pow(l, 1 / 2.4L) - 0.055L;
+    return std::llrint(255 * e);
+}
+
+TEST(LinearLight, EveryByteThereAndBack)
+{
+    const LinearLight light;
+    for (std::int64_t b = 0; b < 256; ++b)
+        EXPECT_EQ(light.Encoded(light.Of(static_cast<Colour>(b << 8), 8)), b) << b;
+    EXPECT_EQ(light.Of(0x00FF0000, 16), 1.0);
+    EXPECT_EQ(light.Of(0x00FF0000, 0), 0.0);
+}
+
+// Next to the start of every byte, anywhere in 0 ... 1, and outside it.
+TEST(LinearLight, TheNearestByteOfAnyValue)
+{
+    const LinearLight light;
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  -1.0,
+                                  1.0,
+                                  2.0,
+                                  1e-300,
+                                  std::nextafter(1.0, 0.0),
+                                  0.0031308,
+                                  std::numeric_limits<double>::denorm_min()};
+    for (int k = 0; k < 255; ++k) {
+        const long double e = (k + 0.5L) / 255;
+        const auto start =
+            static_cast<double>(e <= 12.92L * 0.0031308L ? e / 12.92L : std::pow((e + 0.055L) / 1.055L, 2.4L));
+        double above = start, below = start;
+        for (int step = 0; step < 3; ++step) {
+            values.push_back(above);
+            values.push_back(below);
+            above = std::nextafter(above, 2.0);
+            below = std::nextafter(below, -1.0);
+        }
+    }
+    std::mt19937_64 random(5);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int i = 0; i < 200000; ++i)
+        values.push_back(unit(random));
+    for (const double v : values)
+        ASSERT_EQ(light.Encoded(v), NearestByte(v)) << "linear " << v;
+    EXPECT_EQ(light.Encoded(std::nan("")), 0);
+}
+
+}  // namespace
+}  // namespace zorvix
