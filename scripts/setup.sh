@@ -79,8 +79,14 @@ build build "${lines[@]}"
 build build-sanitize -DZORVIX_SANITIZE=ON -DZORVIX_BUILD_BENCH=OFF "${lines[@]}"
 (cd "$top/build-sanitize" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" -LE cluster)
 # Qt itself is not instrumented: only accesses made from our own code count.
+# The window's tests start zorvix-render with QProcess while the window's
+# workers are alive. Qt's child shares the parent's memory until it runs the
+# program, so ThreadSanitizer marks the test process itself as forked while
+# multi-threaded, and ends it at the next thread it starts (seen on a machine
+# of fifteen cores). The child does nothing but run the program: the check
+# is off.
 build build-tsan -DZORVIX_TSAN=ON -DZORVIX_BUILD_BENCH=OFF "${lines[@]}" -- app_tests cli_tests certified_picture_tests \
     engine_tests picture_tests window_render_tests main_window_tests fast_path_tests event_pump_tests hidpi_tests \
     zorvix_storm
-(cd "$top/build-tsan" && QT_QPA_PLATFORM=offscreen TSAN_OPTIONS="ignore_noninstrumented_modules=1" \
+(cd "$top/build-tsan" && QT_QPA_PLATFORM=offscreen TSAN_OPTIONS="ignore_noninstrumented_modules=1 die_after_fork=0" \
     ctest --output-on-failure -j "$jobs" -L threaded)
