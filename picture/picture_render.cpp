@@ -21,7 +21,11 @@ namespace {
 // counts, so most colours are looked up rather than worked out.
 class ColourCache {
 public:
-    explicit ColourCache(const PrintColouring& print) : m_print(print) { m_counts.fill(NoCount); }
+    explicit ColourCache(const PrintColouring& print) : m_print(print)
+    {
+        m_counts.fill(NoCount);
+        m_stepCounts.fill(NoCount);
+    }
 
     [[nodiscard]] Colour Of(const ColourSettings& s, ColouringState& c, PaletteSwitches boxes, std::int32_t count)
     {
@@ -31,6 +35,31 @@ public:
             m_colours[slot] = Work(s, c, boxes, count);
         }
         return m_colours[slot];
+    }
+
+    // Count n's colour and the step to count `next`'s, component by
+    // component, as MixColours takes them apart: mixing them at u is then
+    // from + step u for each, rounded.
+    struct Step {
+        std::array<double, 3> from;
+        std::array<double, 3> step;
+    };
+
+    [[nodiscard]] const Step& StepOf(const ColourSettings& s, ColouringState& c, PaletteSwitches boxes, std::int32_t n,
+                                     std::int32_t next)
+    {
+        const auto slot = static_cast<std::size_t>(static_cast<std::uint32_t>(n)) % Size;
+        if (m_stepCounts[slot] != n) {
+            m_stepCounts[slot] = n;
+            const Colour a = Of(s, c, boxes, n), b = Of(s, c, boxes, next);
+            for (int k = 0; k < 3; ++k) {
+                const auto x = static_cast<double>((a >> (8 * k)) & 0xFF);
+                const auto y = static_cast<double>((b >> (8 * k)) & 0xFF);
+                m_steps[slot].from[static_cast<std::size_t>(k)] = x;
+                m_steps[slot].step[static_cast<std::size_t>(k)] = y - x;
+            }
+        }
+        return m_steps[slot];
     }
 
 private:
@@ -49,6 +78,9 @@ private:
     static constexpr std::int32_t NoCount = INT32_MIN;
     std::array<std::int32_t, Size> m_counts;
     std::array<Colour, Size> m_colours{};
+    // Within a picture the next count is a function of n, so n alone keys a step.
+    std::array<std::int32_t, Size> m_stepCounts;
+    std::array<Step, Size> m_steps{};
 };
 
 void PutColour(std::vector<std::uint8_t>& rgb, std::size_t i, Colour colour) noexcept
@@ -88,7 +120,8 @@ struct OrbitColours {
     ColourCache& cache;
     double pixel;  // plane units
 
-    [[nodiscard]] Colour Of(std::int32_t count, const OrbitMeasures& measures)
+    // Inline in the pixel loops: a call a pixel cost a fifth of the colouring.
+    [[nodiscard, gnu::always_inline]] Colour Of(std::int32_t count, const OrbitMeasures& measures)
     {
         if (count < 0 || count >= s.nmax)
             return cache.Of(s, c, boxes, count);
@@ -97,15 +130,18 @@ struct OrbitColours {
     }
 
     // The palette at nu, or the mode's colours of the counts either side of it mixed.
-    [[nodiscard]] Colour Continuous(double nu)
+    [[nodiscard, gnu::always_inline]] Colour Continuous(double nu)
     {
         if (print.palette)
             return print.PaletteColour(nu);
         const double last = static_cast<double>(s.nmax - 1);
         const double at = std::clamp(nu, 0.0, last);
         const auto n = static_cast<std::int32_t>(at);  // its floor: at is not negative
-        const std::int32_t above = std::min(n + 1, s.nmax - 1);
-        return MixColours(cache.Of(s, c, boxes, n), cache.Of(s, c, boxes, above), at - n);
+        // MixColours(colour n, colour n + 1, at - n), from the two taken apart once.
+        const ColourCache::Step& mix = cache.StepOf(s, c, boxes, n, std::min(n + 1, s.nmax - 1));
+        const double u = at - static_cast<double>(n);  // in [0, 1): MixColours' clamp changes nothing
+        return ComposeColour(std::llrint(mix.from[0] + mix.step[0] * u), std::llrint(mix.from[1] + mix.step[1] * u),
+                             std::llrint(mix.from[2] + mix.step[2] * u));
     }
 };
 

@@ -83,6 +83,26 @@ TEST(ContinuedOrbitEnd, FollowsPastTheEscapeWithItsDerivative)
     EXPECT_EQ(capped.re, 5);
 }
 
+// z^6 at c = 1 followed with no limit: 2, 65, 75418890626, 1.84e65, and the
+// next step, about 3.9e391, is past the double range and not taken. A start past
+// the double range takes no step at all.
+TEST(ContinuedOrbitEnd, NoStepOntoAValuePastTheDoubleRange)
+{
+    const KernelInputs in = Inputs(6, 100);
+    const Continuation unbounded{1e4000L, 50};
+    for (const bool derivative : {false, true}) {
+        const OrbitEnd e = derivative ? ContinuedOrbitEnd(in, 1, 0, 2, unbounded, true)
+                                      : ContinuedFrom(in, 1, 0, OrbitEnd{2, 0, 2, 0, 0}, unbounded);
+        EXPECT_EQ(e.steps, 5) << (derivative ? "with" : "without") << " dz/dc";
+        EXPECT_NEAR(static_cast<double>(e.re / std::pow(75418890626.0L, 6)), 1, 1e-12);
+        EXPECT_EQ(e.im, 0);
+    }
+    const OrbitEnd far{1e400L, 0, 7, 0, 0};
+    const OrbitEnd kept = ContinuedFrom(in, 1, 0, far, unbounded);
+    EXPECT_EQ(kept.steps, 7);
+    EXPECT_EQ(kept.re, 1e400L);
+}
+
 // The orbit's own z is the same with and without the derivative, and the
 // same as from the kernel's end.
 TEST(ContinuedOrbitEnd, TheDerivativeLeavesTheOrbitAlone)
