@@ -193,12 +193,17 @@ int PrintColours(std::int32_t side, int runs, unsigned threads)
                 return 1;
             times[k].push_back(std::chrono::duration<double>(Clock::now() - start).count());
         }
+    // On a shared machine a run is only ever slowed: the fastest of each
+    // colouring, and its ratio, is the steadier figure.
     const double base = Median(times[0]);
-    std::printf("default view, Nmax 1000, %dx%d, %u workers beside the main thread, median of %d runs:\n", o.width,
-                o.height, pool.Size(), runs);
-    for (std::size_t k = 0; k < cases.size(); ++k)
-        std::printf("  %-32s %8.3f s  %5.2fx (goal %.1fx)\n", cases[k].name, Median(times[k]), Median(times[k]) / base,
-                    cases[k].goal);
+    const double fastestBase = *std::min_element(times[0].begin(), times[0].end());
+    std::printf("default view, Nmax 1000, %dx%d, %u workers beside the main thread, median and fastest of %d runs:\n",
+                o.width, o.height, pool.Size(), runs);
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const double fastest = *std::min_element(times[k].begin(), times[k].end());
+        std::printf("  %-32s %8.3f s  %5.2fx   fastest %8.3f s  %5.2fx (goal %.1fx)\n", cases[k].name, Median(times[k]),
+                    Median(times[k]) / base, fastest, fastest / fastestBase, cases[k].goal);
+    }
     return 0;
 }
 
