@@ -5,6 +5,7 @@
 // that the colour of a continuously varying position varies continuously.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -13,17 +14,38 @@
 
 namespace zorvix {
 
-// a at t = 0, b at t = 1; each component rounded to nearest (ties to even).
-// Inline: the continuous colourings mix once a pixel.
+// Two colours taken apart for mixing: a's components and the steps to b's.
+// Taken apart once, they mix at any number of points for a few operations
+// each; the continuous colourings keep one for each count.
+struct ColourStep {
+    std::array<double, 3> from;
+    std::array<double, 3> step;
+
+    [[nodiscard]] static ColourStep Between(Colour a, Colour b) noexcept
+    {
+        ColourStep s{};
+        for (std::size_t k = 0; k < 3; ++k) {
+            const auto x = static_cast<double>((a >> (8 * k)) & 0xFF);
+            s.from[k] = x;
+            s.step[k] = static_cast<double>((b >> (8 * k)) & 0xFF) - x;  // exact
+        }
+        return s;
+    }
+
+    // a at u = 0, b at u = 1, for u in [0, 1]; each component rounded to
+    // nearest (ties to even).
+    [[nodiscard]] Colour At(double u) const noexcept
+    {
+        return ComposeColour(std::llrint(from[0] + step[0] * u), std::llrint(from[1] + step[1] * u),
+                             std::llrint(from[2] + step[2] * u));
+    }
+};
+
+// a at t = 0, b at t = 1, t clamped to [0, 1]. Inline: the continuous
+// colourings mix once a pixel.
 [[nodiscard]] inline Colour MixColours(Colour a, Colour b, double t) noexcept
 {
-    const double u = std::clamp(t, 0.0, 1.0);
-    const auto mix = [&](int shift) {
-        const auto x = static_cast<double>((a >> shift) & 0xFF);
-        const auto y = static_cast<double>((b >> shift) & 0xFF);
-        return std::llrint(x + (y - x) * u);
-    };
-    return ComposeColour(mix(0), mix(8), mix(16));
+    return ColourStep::Between(a, b).At(std::clamp(t, 0.0, 1.0));
 }
 
 // Each component times `factor` (0 ... 1), rounded to nearest.

@@ -37,27 +37,14 @@ public:
         return m_colours[slot];
     }
 
-    // Count n's colour and the step to count `next`'s, component by
-    // component, as MixColours takes them apart: mixing them at u is then
-    // from + step u for each, rounded.
-    struct Step {
-        std::array<double, 3> from;
-        std::array<double, 3> step;
-    };
-
-    [[nodiscard]] const Step& StepOf(const ColourSettings& s, ColouringState& c, PaletteSwitches boxes, std::int32_t n,
-                                     std::int32_t next)
+    // Count n's colour taken apart with count `next`'s, for mixing them.
+    [[nodiscard]] const ColourStep& StepOf(const ColourSettings& s, ColouringState& c, PaletteSwitches boxes,
+                                           std::int32_t n, std::int32_t next)
     {
         const auto slot = static_cast<std::size_t>(static_cast<std::uint32_t>(n)) % Size;
         if (m_stepCounts[slot] != n) {
             m_stepCounts[slot] = n;
-            const Colour a = Of(s, c, boxes, n), b = Of(s, c, boxes, next);
-            for (int k = 0; k < 3; ++k) {
-                const auto x = static_cast<double>((a >> (8 * k)) & 0xFF);
-                const auto y = static_cast<double>((b >> (8 * k)) & 0xFF);
-                m_steps[slot].from[static_cast<std::size_t>(k)] = x;
-                m_steps[slot].step[static_cast<std::size_t>(k)] = y - x;
-            }
+            m_steps[slot] = ColourStep::Between(Of(s, c, boxes, n), Of(s, c, boxes, next));
         }
         return m_steps[slot];
     }
@@ -78,9 +65,10 @@ private:
     static constexpr std::int32_t NoCount = INT32_MIN;
     std::array<std::int32_t, Size> m_counts;
     std::array<Colour, Size> m_colours{};
-    // Within a picture the next count is a function of n, so n alone keys a step.
+    // Within a picture the next count is a function of n, so n alone keys a
+    // step. A step is read only once its slot names its n: left unset.
     std::array<std::int32_t, Size> m_stepCounts;
-    std::array<Step, Size> m_steps{};
+    std::array<ColourStep, Size> m_steps;
 };
 
 void PutColour(std::vector<std::uint8_t>& rgb, std::size_t i, Colour colour) noexcept
@@ -137,11 +125,8 @@ struct OrbitColours {
         const double last = static_cast<double>(s.nmax - 1);
         const double at = std::clamp(nu, 0.0, last);
         const auto n = static_cast<std::int32_t>(at);  // its floor: at is not negative
-        // MixColours(colour n, colour n + 1, at - n), from the two taken apart once.
-        const ColourCache::Step& mix = cache.StepOf(s, c, boxes, n, std::min(n + 1, s.nmax - 1));
-        const double u = at - static_cast<double>(n);  // in [0, 1): MixColours' clamp changes nothing
-        return ComposeColour(std::llrint(mix.from[0] + mix.step[0] * u), std::llrint(mix.from[1] + mix.step[1] * u),
-                             std::llrint(mix.from[2] + mix.step[2] * u));
+        // MixColours(colour n, colour n + 1, at - n), with at - n in [0, 1).
+        return cache.StepOf(s, c, boxes, n, std::min(n + 1, s.nmax - 1)).At(at - static_cast<double>(n));
     }
 };
 
