@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/natural_log.h"
 #include "engine/orbit_end.h"
 
 namespace zorvix {
@@ -29,10 +30,14 @@ public:
     ContinuousCounter(Extended escapeLimit, std::uint8_t kind) noexcept;
 
     // Inline, once a pixel: nu = n + (1 + log log R / log d) - log log|z_n| / log d.
+    // An end whose log|z_n| is not positive, such as the empty one of a count
+    // of Nmax, has no logarithm to take.
     [[nodiscard]] double Of(const OrbitSummary& end, std::int32_t count) const noexcept
     {
-        const double nu = static_cast<double>(end.steps) + m_offset - std::log(end.logModulus) * m_inverseLogD;
-        return std::isfinite(nu) && m_logR > 0 ? nu : static_cast<double>(count);
+        if (!(end.logModulus > 0 && m_logR > 0))
+            return static_cast<double>(count);
+        const double nu = static_cast<double>(end.steps) + m_offset - NaturalLog(end.logModulus) * m_inverseLogD;
+        return std::isfinite(nu) ? nu : static_cast<double>(count);
     }
 
 private:

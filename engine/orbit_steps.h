@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "engine/formula_kinds.h"
+#include "engine/natural_log.h"
 #include "engine/orbit_end.h"
 
 namespace zorvix::orbit_steps {
@@ -127,7 +128,7 @@ template <std::uint8_t Kind, bool WithDerivative>
     const double re = static_cast<double>(x), im = static_cast<double>(y);
     const double squared = re * re + im * im;
     if (std::isnormal(squared)) [[likely]]
-        return std::log(squared) / 2;
+        return NaturalLog(squared) / 2;
     return FarLogModulus(x, y);
 }
 
