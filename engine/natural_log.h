@@ -59,7 +59,7 @@ inline constexpr std::array<TablePoint, Points> Table = MakeTable();
 
 // log 2 in two parts: the first times any exponent of a double is exact.
 inline constexpr double Log2High = 0x1.62e42fefa38p-1;
-inline constexpr double Log2Low = static_cast<double>(-LogNearOne(0.5L) - 0x1.62e42fefa38p-1L);
+inline constexpr double Log2Low = static_cast<double>(-LogNearOne(0.5L) - Log2High);
 
 }  // namespace natural_log_detail
 
