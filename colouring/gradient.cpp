@@ -25,21 +25,24 @@ Gradient::Gradient(std::vector<Colour> colours) : m_colours(std::move(colours))
 {
     if (m_colours.empty())
         m_colours.push_back(colours::Black);
+    const std::size_t n = m_colours.size();
+    m_steps.reserve(n);
+    for (std::size_t k = 0; k < n; ++k)
+        m_steps.push_back(ColourStep::Between(m_colours[k], m_colours[(k + 1) % n]));
+    m_size = static_cast<double>(n);
+    m_inverseSize = 1 / m_size;
 }
 
-Colour Gradient::At(double position) const noexcept
+Colour Gradient::Slowly(double position) const noexcept
 {
-    const auto size = static_cast<double>(m_colours.size());
     if (!std::isfinite(position))
         return m_colours.front();
-    double p = std::fmod(position, size);  // exact
+    double p = std::fmod(position, m_size);  // exact
     if (p < 0)
-        p += size;  // rounds up to size only for a tiny negative p
-    if (!(p < size))
+        p += m_size;  // rounds up to size only for a tiny negative p
+    if (!(p < m_size))
         p = 0;
-    const double whole = std::floor(p);
-    const auto i = static_cast<std::size_t>(whole);
-    return MixColours(m_colours[i], m_colours[(i + 1) % m_colours.size()], p - whole);
+    return Between(p);
 }
 
 }  // namespace zorvix

@@ -57,11 +57,35 @@ public:
     explicit Gradient(std::vector<Colour> colours);
 
     // Any finite position; one that is not finite gives the first colour.
-    [[nodiscard]] Colour At(double position) const noexcept;
+    // Inline: a continuous count takes one a pixel.
+    [[nodiscard]] Colour At(double position) const noexcept
+    {
+        // The remainder of position by the number of colours, found by a
+        // multiplication where that is safe: for 0 <= position < 2^52 the
+        // multiple of the number taken off is an exact integer, and so is
+        // the difference, so one in [0, number) is the exact remainder that
+        // std::fmod gives. A quotient rounded across a whole number leaves
+        // one outside, and goes the slow way.
+        const double p = position - std::floor(position * m_inverseSize) * m_size;
+        if (position >= 0 && position < 0x1p52 && p >= 0 && p < m_size) [[likely]]
+            return Between(p);
+        return Slowly(position);
+    }
     [[nodiscard]] const std::vector<Colour>& Colours() const noexcept { return m_colours; }
 
 private:
+    // Colour k mixed with colour k + 1 at p - k, for k = floor(p); 0 <= p < size.
+    [[nodiscard]] Colour Between(double p) const noexcept
+    {
+        const double whole = std::floor(p);
+        return m_steps[static_cast<std::size_t>(whole)].At(p - whole);
+    }
+    [[nodiscard]] Colour Slowly(double position) const noexcept;
+
     std::vector<Colour> m_colours;
+    std::vector<ColourStep> m_steps;  // colour k to colour k + 1, cyclically
+    double m_size;
+    double m_inverseSize;
 };
 
 }  // namespace zorvix
