@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/formula_table.h"
+#include "engine/natural_exp.h"
 
 namespace zorvix {
 
@@ -32,10 +33,11 @@ ContinuousCounter::ContinuousCounter(Extended escapeLimit, std::uint8_t kind) no
       m_offset(1 + NaturalLog(m_logR) * m_inverseLogD)
 {}
 
-// |z| log|z| / |dz| = log|z| e^(log|z| - log|dz|).
+// |z| log|z| / |dz| = log|z| e^(log|z| - log|dz|), with the exponential
+// that is the same on every machine.
 double DistanceEstimate(const OrbitSummary& end) noexcept
 {
-    const double d = end.logModulus * std::exp(end.logModulus - end.logDerivative);
+    const double d = end.logModulus * NaturalExp(end.logModulus - end.logDerivative);
     return std::isnan(d) ? 0.0 : std::max(d, 0.0);
 }
 
