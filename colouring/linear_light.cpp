@@ -24,9 +24,13 @@ std::int64_t FormulaByte(double linear) noexcept
 // value is at most one step from its byte.
 LinearLight::LinearLight()
 {
+    // In 80 bits and rounded once, as the starts below are: every value is
+    // then the decoding rounded to nearest, and the same on every machine,
+    // where libm's double pow takes an FMA or an SSE2 code path by processor.
     for (int v = 0; v < 256; ++v) {
-        const double e = v / 255.0;
-        m_linear[static_cast<std::size_t>(v)] = e <= 0.04045 ? e / 12.92 : std::pow((e + 0.055) / 1.055, 2.4);
+        const long double e = static_cast<long double>(v) / 255;
+        m_linear[static_cast<std::size_t>(v)] =
+            static_cast<double>(e <= 0.04045L ? e / 12.92L : std::pow((e + 0.055L) / 1.055L, 2.4L));
     }
     for (std::size_t k = 0; k < m_starts.size(); ++k) {
         const long double e = (static_cast<long double>(k) + 0.5L) / 255;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <mpfr.h>
 #include <random>
 #include <vector>
 
@@ -27,6 +28,32 @@ TEST(LinearLight, EveryByteThereAndBack)
         EXPECT_EQ(light.Encoded(light.Of(static_cast<Colour>(b << 8), 8)), b) << b;
     EXPECT_EQ(light.Of(0x00FF0000, 16), 1.0);
     EXPECT_EQ(light.Of(0x00FF0000, 0), 0.0);
+}
+
+// Each byte's linear value is the decoding of byte / 255, worked out by MPFR
+// from the decimal constants and rounded to nearest.
+TEST(LinearLight, EveryByteDecodedToTheNearestDouble)
+{
+    const LinearLight light;
+    mpfr_t e, constant, l;
+    mpfr_inits2(256, e, constant, l, static_cast<mpfr_ptr>(nullptr));
+    for (unsigned long b = 0; b < 256; ++b) {
+        mpfr_set_ui(e, b, MPFR_RNDN);
+        mpfr_div_ui(e, e, 255, MPFR_RNDN);
+        if (mpfr_cmp_d(e, 0.04045) <= 0) {  // 0.04045 is no byte / 255
+            mpfr_set_str(constant, "12.92", 10, MPFR_RNDN);
+            mpfr_div(l, e, constant, MPFR_RNDN);
+        } else {
+            mpfr_set_str(constant, "0.055", 10, MPFR_RNDN);
+            mpfr_add(l, e, constant, MPFR_RNDN);
+            mpfr_set_str(constant, "1.055", 10, MPFR_RNDN);
+            mpfr_div(l, l, constant, MPFR_RNDN);
+            mpfr_set_str(constant, "2.4", 10, MPFR_RNDN);
+            mpfr_pow(l, l, constant, MPFR_RNDN);
+        }
+        EXPECT_EQ(light.Of(static_cast<Colour>(b << 8), 8), mpfr_get_d(l, MPFR_RNDN)) << "byte " << b;
+    }
+    mpfr_clears(e, constant, l, static_cast<mpfr_ptr>(nullptr));
 }
 
 // Next to the start of every byte, anywhere in 0 ... 1, and outside it.
