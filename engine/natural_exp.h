@@ -11,10 +11,10 @@
 // e^x = 2^(k div 256) 2^((k mod 256) / 256) e^r, the middle factor from the
 // table in two parts and e^r - 1 from five terms of its series, which leave
 // out less than 2^-66. The result is within 2^-52 of e^x, relatively, and
-// exactly 1 at 0. Beyond
-// -708 < x < 709, where e^x is not a normal double, and for NaN it is the
-// 80-bit std::exp rounded to double, which every x86-64 machine works out by
-// the same x87 steps.
+// exactly 1 at 0. Beyond -708 < x < 709, where e^x is not a normal double,
+// and for NaN, it is the 80-bit std::exp rounded to double: a distance
+// estimate there is below 2^-1021 or above 2^1022 times log|z|, which no
+// shade tells apart.
 
 #include <array>
 #include <bit>
