@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "colouring/linear_light.h"
 
+#include <array>
 #include <cmath>
+
+#include "engine/natural_exp.h"
+#include "engine/natural_log.h"
 
 namespace zorvix {
 
@@ -15,6 +19,42 @@ std::int64_t FormulaByte(double linear) noexcept
     return std::llrint(255 * e);
 }
 
+// b^2.4 for b in (0, 1], in long double: b = 2^-k y with y in [1/2, 1], and
+// e^t = 2^m e^(t - m log 2) with t - m log 2 in (-log 2, 0].
+consteval long double PowerOf(long double b, long double power)
+{
+    using natural_exp_detail::ExpSeries;
+    using natural_exp_detail::Log2;
+    int k = 0;
+    for (; b < 0.5L; b *= 2)
+        ++k;
+    const long double t = power * (natural_log_detail::LogNearOne(b) - k * Log2);
+    int m = 0;
+    while (t - m * Log2 <= -Log2)
+        --m;
+    long double scale = 1;
+    for (int i = 0; i > m; --i)
+        scale /= 2;
+    return scale * ExpSeries(t - m * Log2);
+}
+
+// Each byte's linear value, worked out by the compiler in long double and
+// rounded once: the decoding rounded to nearest, and the same on every
+// machine, where libm's double pow takes an FMA or an SSE2 code path by
+// processor.
+consteval std::array<double, 256> MakeDecodedBytes()
+{
+    std::array<double, 256> linear{};
+    for (int v = 0; v < 256; ++v) {
+        const long double e = static_cast<long double>(v) / 255;
+        linear[static_cast<std::size_t>(v)] =
+            static_cast<double>(e <= 0.04045L ? e / 12.92L : PowerOf((e + 0.055L) / 1.055L, 2.4L));
+    }
+    return linear;
+}
+
+constexpr std::array<double, 256> DecodedBytes = MakeDecodedBytes();
+
 }  // namespace
 
 // A linear value finds its byte without a pow a pixel. Byte k + 1 starts
@@ -24,14 +64,7 @@ std::int64_t FormulaByte(double linear) noexcept
 // value is at most one step from its byte.
 LinearLight::LinearLight()
 {
-    // In 80 bits and rounded once, as the starts below are: every value is
-    // then the decoding rounded to nearest, and the same on every machine,
-    // where libm's double pow takes an FMA or an SSE2 code path by processor.
-    for (int v = 0; v < 256; ++v) {
-        const long double e = static_cast<long double>(v) / 255;
-        m_linear[static_cast<std::size_t>(v)] =
-            static_cast<double>(e <= 0.04045L ? e / 12.92L : std::pow((e + 0.055L) / 1.055L, 2.4L));
-    }
+    m_linear = DecodedBytes;
     for (std::size_t k = 0; k < m_starts.size(); ++k) {
         const long double e = (static_cast<long double>(k) + 0.5L) / 255;
         const long double l = e <= 12.92L * 0.0031308L ? e / 12.92L : std::pow((e + 0.055L) / 1.055L, 2.4L);
