@@ -26,15 +26,25 @@ template <typename T>
 }
 
 // f'(z) of a polynomial row, by Horner's rule over k a_k z^(k-1) from its
-// highest power, known at compile time so that the loop unrolls.
+// highest power, known at compile time so that the loop unrolls. The leading
+// term is real, so its product with z is two real products, and a zero
+// coefficient adds nothing: either leaves f'(z) as the full complex steps
+// give it but perhaps for the sign of a zero. Products, sums and squares of
+// finite values turn such a zero into nothing but a zero, so |dz/dc| comes
+// out the same, bit for bit.
 template <std::uint8_t Kind, typename T>
 [[gnu::always_inline]] inline Complex<T> PolynomialDerivative(Complex<T> z) noexcept
 {
     constexpr FormulaRow row = FormulaOf(Kind);
-    Complex<T> sum{static_cast<T>(row.degree) * static_cast<T>(row.coefficients[row.degree]), 0};
-    for (std::size_t k = row.degree - 1; k >= 1; --k) {
+    static_assert(row.degree >= 2);
+    const T leading = static_cast<T>(row.degree) * static_cast<T>(row.coefficients[row.degree]);
+    Complex<T> sum{leading * z.re, leading * z.im};
+    if (row.coefficients[row.degree - 1] != 0)
+        sum.re += static_cast<T>(row.degree - 1) * static_cast<T>(row.coefficients[row.degree - 1]);
+    for (std::size_t k = row.degree - 2; k >= 1; --k) {
         sum = Times(sum, z);
-        sum.re += static_cast<T>(k) * static_cast<T>(row.coefficients[k]);
+        if (row.coefficients[k] != 0)
+            sum.re += static_cast<T>(k) * static_cast<T>(row.coefficients[k]);
     }
     return sum;
 }

@@ -103,6 +103,61 @@ TEST(ContinuedOrbitEnd, NoStepOntoAValuePastTheDoubleRange)
     EXPECT_EQ(kept.re, 1e400L);
 }
 
+// dz/dc by the plain complex Horner's rule over k a_k z^(k-1), every
+// product and every coefficient, zeros too, in 80 bits beside the orbit.
+struct Derivative {
+    Extended re, im;
+};
+
+Derivative PlainDerivative(const KernelInputs& in, Extended cre, Extended cim, std::int32_t count)
+{
+    const FormulaRow& row = FormulaOf(in.kind);
+    Extended re = in.Xo, im = in.Yo, dre = 0, dim = 0;
+    for (std::int32_t i = 0; i < count; ++i) {
+        Extended fre = static_cast<Extended>(row.degree) * row.coefficients[row.degree], fim = 0;
+        for (int k = row.degree - 1; k >= 1; --k) {
+            const Extended t = fre * re - fim * im;
+            fim = fre * im + fim * re;
+            fre = t + static_cast<Extended>(k) * row.coefficients[static_cast<std::size_t>(k)];
+        }
+        const Extended t = fre * dre - fim * dim + 1;
+        dim = fre * dim + fim * dre;
+        dre = t;
+        const Extended nre = MapRe(in.kind, re, im) + cre;
+        im = MapIm(in.kind, re, im) + cim;
+        re = nre;
+    }
+    return {dre, dim};
+}
+
+// The followed derivative of every polynomial formula is the plain one's:
+// equal but perhaps for the sign of a zero, and |dz/dc|^2 bit for bit.
+TEST(ContinuedOrbitEnd, TheDerivativeIsThePlainComplexOne)
+{
+    for (const FormulaRow& row : Formulas) {
+        if (row.mapClass != MapClass::Polynomial)
+            continue;
+        const KernelInputs in = Inputs(row.kind, 400);
+        int followed = 0;
+        for (int x = 0; x < 41; ++x)
+            for (int y = 0; y < 31; ++y) {
+                // Along the real axis too, where the imaginary parts are zeros.
+                const Extended cre = row.defaultCentreRe - 1.5L + 3.0L * x / 40;
+                const Extended cim = y == 15 ? 0 : -1.5L + 3.0L * y / 30;
+                const std::int32_t count = EscapeCount(in, cre, cim);
+                if (count == in.Nmax)
+                    continue;
+                ++followed;
+                const OrbitEnd e = ContinuedOrbitEnd(in, cre, cim, count, Continuation{1024, 0}, true);
+                const Derivative plain = PlainDerivative(in, cre, cim, count);
+                EXPECT_TRUE(e.dre == plain.re && e.dim == plain.im) << row.name << " at " << x << "," << y;
+                EXPECT_TRUE(SameBits(e.dre * e.dre + e.dim * e.dim, plain.re * plain.re + plain.im * plain.im))
+                    << row.name << " at " << x << "," << y;
+            }
+        EXPECT_GT(followed, 100) << row.name;
+    }
+}
+
 // The orbit's own z is the same with and without the derivative, and the
 // same as from the kernel's end.
 TEST(ContinuedOrbitEnd, TheDerivativeLeavesTheOrbitAlone)
