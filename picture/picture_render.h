@@ -24,6 +24,9 @@ struct PictureBand {
     std::int32_t width = 0;
     std::span<const std::uint8_t> rgb;     // red, green, blue per pixel, rows from the top
     std::span<const std::int32_t> counts;  // in the same order
+    // With PrintColouring::wide, the same colours at 16 bits a component,
+    // red, green, blue per pixel; else empty.
+    std::span<const std::uint16_t> wide{};
 };
 
 struct PictureHooks {

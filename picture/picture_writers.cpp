@@ -12,25 +12,47 @@
 namespace zorvix {
 namespace {
 
-std::string PpmHeader(std::int64_t width, std::int64_t height)
+std::string PpmHeader(std::int64_t width, std::int64_t height, int bits)
 {
-    return "P6\n" + std::to_string(width) + ' ' + std::to_string(height) + "\n255\n";
+    return "P6\n" + std::to_string(width) + ' ' + std::to_string(height) + (bits == 16 ? "\n65535\n" : "\n255\n");
+}
+
+// A band's colours as the file holds them: at 16 bits each component's two
+// bytes, the high one first, as PNG and PPM both have it.
+std::span<const std::uint8_t> BandBytes(const PictureBand& band, int bits, std::vector<std::uint8_t>& scratch)
+{
+    if (bits != 16)
+        return band.rgb;
+    scratch.resize(2 * band.wide.size());
+    for (std::size_t i = 0; i < band.wide.size(); ++i) {
+        scratch[2 * i] = static_cast<std::uint8_t>(band.wide[i] >> 8);
+        scratch[2 * i + 1] = static_cast<std::uint8_t>(band.wide[i] & 0xFF);
+    }
+    return scratch;
 }
 
 class PpmWriter final : public BandWriter {
 public:
-    PpmWriter(OutputFile& file, std::int32_t width, std::int32_t height) : m_file(file), m_w(width), m_h(height) {}
+    PpmWriter(OutputFile& file, std::int32_t width, std::int32_t height, int bits)
+        : m_file(file), m_w(width), m_h(height), m_bits(bits)
+    {}
     bool Begin() override
     {
-        const std::string header = PpmHeader(m_w, m_h);
+        const std::string header = PpmHeader(m_w, m_h, m_bits);
         return m_file.Write(header.data(), header.size());
     }
-    bool Band(const PictureBand& band) override { return m_file.Write(band.rgb.data(), band.rgb.size()); }
+    bool Band(const PictureBand& band) override
+    {
+        const std::span<const std::uint8_t> bytes = BandBytes(band, m_bits, m_bytes);
+        return m_file.Write(bytes.data(), bytes.size());
+    }
     bool End() override { return true; }
 
 private:
     OutputFile& m_file;
     std::int32_t m_w, m_h;
+    int m_bits;
+    std::vector<std::uint8_t> m_bytes;
 };
 
 class BmpWriter final : public BandWriter {
@@ -84,11 +106,14 @@ private:
 
 class PngWriter final : public BandWriter {
 public:
-    PngWriter(OutputFile& file, std::int32_t width, std::int32_t height, int level)
-        : m_file(file), m_png(width, height, level)
+    PngWriter(OutputFile& file, std::int32_t width, std::int32_t height, int level, int bits)
+        : m_file(file), m_png(width, height, level, bits), m_bits(bits)
     {}
     bool Begin() override { return Flush(m_png.Begin()); }
-    bool Band(const PictureBand& band) override { return Flush(m_png.Rows(band.rgb, band.rows)); }
+    bool Band(const PictureBand& band) override
+    {
+        return Flush(m_png.Rows(BandBytes(band, m_bits, m_bytes), band.rows));
+    }
     bool End() override { return Flush(m_png.End()); }
 
 private:
@@ -100,6 +125,8 @@ private:
 
     OutputFile& m_file;
     PngStream m_png;
+    int m_bits;
+    std::vector<std::uint8_t> m_bytes;
 };
 
 }  // namespace
@@ -121,12 +148,19 @@ std::optional<PictureType> PictureTypeFor(const std::string& fileName)
     return std::nullopt;
 }
 
-std::optional<std::uint64_t> PictureBytes(PictureType type, std::int64_t width, std::int64_t height) noexcept
+bool HoldsWideColours(PictureType type) noexcept
+{
+    return type == PictureType::Png || type == PictureType::Ppm;
+}
+
+std::optional<std::uint64_t> PictureBytes(PictureType type, std::int64_t width, std::int64_t height, int bits) noexcept
 {
     const auto h = static_cast<std::uint64_t>(height);
+    const std::uint64_t pixelBytes = bits == 16 ? 6 : 3;
     switch (type) {
     case PictureType::Bmp: return BmpHeaderBytes + BmpRowBytes(width) * h;
-    case PictureType::Ppm: return PpmHeader(width, height).size() + 3 * static_cast<std::uint64_t>(width) * h;
+    case PictureType::Ppm:
+        return PpmHeader(width, height, bits).size() + pixelBytes * static_cast<std::uint64_t>(width) * h;
     default: return std::nullopt;
     }
 }
@@ -137,12 +171,12 @@ std::uint64_t CountsBytes(std::int64_t width, std::int64_t height) noexcept
 }
 
 std::unique_ptr<BandWriter> PictureWriter(PictureType type, OutputFile& file, std::int32_t width, std::int32_t height,
-                                          int pngCompression)
+                                          int pngCompression, int bits)
 {
     switch (type) {
     case PictureType::Bmp: return std::make_unique<BmpWriter>(file, width, height);
-    case PictureType::Ppm: return std::make_unique<PpmWriter>(file, width, height);
-    default: return std::make_unique<PngWriter>(file, width, height, pngCompression);
+    case PictureType::Ppm: return std::make_unique<PpmWriter>(file, width, height, bits);
+    default: return std::make_unique<PngWriter>(file, width, height, pngCompression, bits);
     }
 }
 

@@ -21,7 +21,8 @@ void PutBig32(std::vector<std::uint8_t>& out, std::uint32_t v)
 
 }  // namespace
 
-PngStream::PngStream(std::int32_t width, std::int32_t height, int level) : m_width(width), m_height(height)
+PngStream::PngStream(std::int32_t width, std::int32_t height, int level, int bits)
+    : m_width(width), m_height(height), m_bits(bits == 16 ? 16 : 8)
 {
     m_ready = deflateInit2(&m_zlib, level, Z_DEFLATED, 15, 9, Z_DEFAULT_STRATEGY) == Z_OK;
 }
@@ -50,7 +51,8 @@ bool PngStream::Begin()
     std::vector<std::uint8_t> header;
     PutBig32(header, static_cast<std::uint32_t>(m_width));
     PutBig32(header, static_cast<std::uint32_t>(m_height));
-    header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB, deflate, adaptive filters, no interlace
+    // The bits of a sample, RGB, deflate, adaptive filters, no interlace.
+    header.insert(header.end(), {static_cast<std::uint8_t>(m_bits), 2, 0, 0, 0});
     Chunk("IHDR", header);
     return m_ready;
 }
@@ -59,16 +61,17 @@ bool PngStream::Begin()
 bool PngStream::Rows(std::span<const std::uint8_t> rgb, std::int32_t rows)
 {
     DropTaken();
-    const std::size_t rowBytes = 3 * static_cast<std::size_t>(m_width);
+    const std::size_t pixelBytes = m_bits == 16 ? 6 : 3;
+    const std::size_t rowBytes = pixelBytes * static_cast<std::size_t>(m_width);
     const std::size_t waiting = m_filtered.size();
     m_filtered.resize(waiting + (1 + rowBytes) * static_cast<std::size_t>(rows));
     for (std::int32_t r = 0; r < rows; ++r) {
         const std::uint8_t* in = rgb.data() + rowBytes * static_cast<std::size_t>(r);
         std::uint8_t* out = m_filtered.data() + waiting + (1 + rowBytes) * static_cast<std::size_t>(r);
         out[0] = 1;
-        std::memcpy(out + 1, in, std::min<std::size_t>(3, rowBytes));
-        for (std::size_t i = 3; i < rowBytes; ++i)
-            out[1 + i] = static_cast<std::uint8_t>(in[i] - in[i - 3]);
+        std::memcpy(out + 1, in, std::min(pixelBytes, rowBytes));
+        for (std::size_t i = pixelBytes; i < rowBytes; ++i)
+            out[1 + i] = static_cast<std::uint8_t>(in[i] - in[i - pixelBytes]);
     }
     std::size_t fed = 0;
     for (; m_filtered.size() - fed >= FeedBytes; fed += FeedBytes)

@@ -33,10 +33,24 @@ std::vector<std::uint8_t> SampleRgb()
     return rgb;
 }
 
+// The same at 16 bits, each component's two bytes different: red 4099x + 1,
+// green 12345y + 258, blue 65535 - 3001x - 700y.
+std::vector<std::uint16_t> SampleWide()
+{
+    std::vector<std::uint16_t> wide;
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x)
+            wide.insert(wide.end(),
+                        {static_cast<std::uint16_t>(4099 * x + 1), static_cast<std::uint16_t>(12345 * y + 258),
+                         static_cast<std::uint16_t>(65535 - 3001 * x - 700 * y)});
+    return wide;
+}
+
 // The sample written through `writer` in bands of `bandRows` rows.
 bool WriteSample(BandWriter& writer, std::int32_t bandRows)
 {
     const std::vector<std::uint8_t> rgb = SampleRgb();
+    const std::vector<std::uint16_t> wide = SampleWide();
     std::vector<std::int32_t> counts(Width * Height);
     for (std::size_t i = 0; i < counts.size(); ++i)
         counts[i] = static_cast<std::int32_t>(1000 * i + 7);
@@ -46,7 +60,8 @@ bool WriteSample(BandWriter& writer, std::int32_t bandRows)
         const std::int32_t rows = std::min(bandRows, Height - first);
         const std::size_t at = static_cast<std::size_t>(first) * Width;
         const std::size_t n = static_cast<std::size_t>(rows) * Width;
-        if (!writer.Band({first, rows, Width, std::span(rgb).subspan(3 * at, 3 * n), std::span(counts).subspan(at, n)}))
+        if (!writer.Band({first, rows, Width, std::span(rgb).subspan(3 * at, 3 * n), std::span(counts).subspan(at, n),
+                          std::span(wide).subspan(3 * at, 3 * n)}))
             return false;
     }
     return writer.End();
@@ -65,12 +80,13 @@ protected:
     std::string Path(const char* name) const { return dir.filePath(QString::fromLatin1(name)).toStdString(); }
 
     // The file the picture writer of `type` makes of the sample.
-    QByteArray Picture(PictureType type, const char* name, std::int32_t bandRows = 2)
+    QByteArray Picture(PictureType type, const char* name, std::int32_t bandRows = 2, int bits = 8)
     {
         std::string error;
         std::optional<OutputFile> file = OutputFile::Create(Path(name), &error);
         EXPECT_TRUE(file) << error;
-        const std::unique_ptr<BandWriter> writer = PictureWriter(type, *file, Width, Height);
+        const std::unique_ptr<BandWriter> writer =
+            PictureWriter(type, *file, Width, Height, DefaultPngCompression, bits);
         EXPECT_TRUE(WriteSample(*writer, bandRows));
         EXPECT_TRUE(file->Commit(&error)) << error;
         return Contents(QString::fromStdString(Path(name)));
@@ -143,6 +159,38 @@ TEST_F(Written, EveryTypeDecodesToTheSample)
             }
     }
     EXPECT_EQ(Picture(PictureType::Png, "a.png", 1), Picture(PictureType::Png, "b.png", 3));
+}
+
+// At 16 bits, PNG and PPM hold the wide colours, high bytes first, and a
+// PNG decodes to them whatever the bands.
+TEST_F(Written, SixteenBitsHoldTheWideColours)
+{
+    const std::vector<std::uint16_t> wide = SampleWide();
+    const QByteArray ppm = Picture(PictureType::Ppm, "w.ppm", 2, 16);
+    const QByteArray header = "P6\n5 3\n65535\n";
+    ASSERT_EQ(ppm.size(), header.size() + 5 * 3 * 6);
+    EXPECT_EQ(ppm.size(), static_cast<qsizetype>(*PictureBytes(PictureType::Ppm, Width, Height, 16)));
+    EXPECT_EQ(ppm.left(header.size()), header);
+    for (std::size_t i = 0; i < wide.size(); ++i) {
+        const auto high = static_cast<std::uint8_t>(ppm.at(header.size() + 2 * static_cast<qsizetype>(i)));
+        const auto low = static_cast<std::uint8_t>(ppm.at(header.size() + 2 * static_cast<qsizetype>(i) + 1));
+        EXPECT_EQ(high << 8 | low, wide[i]) << i;
+    }
+    const QByteArray png = Picture(PictureType::Png, "w.png", 1, 16);
+    EXPECT_EQ(png, Picture(PictureType::Png, "v.png", 3, 16));
+    const QImage decoded = QImage::fromData(png);
+    ASSERT_EQ(decoded.size(), QSize(Width, Height));
+    EXPECT_EQ(decoded.depth(), 64) << "16 bits a component";
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x) {
+            const std::size_t i = 3 * static_cast<std::size_t>(y * Width + x);
+            const QRgba64 c = decoded.pixelColor(x, y).rgba64();
+            EXPECT_EQ(c.red(), wide[i]) << x << "," << y;
+            EXPECT_EQ(c.green(), wide[i + 1]) << x << "," << y;
+            EXPECT_EQ(c.blue(), wide[i + 2]) << x << "," << y;
+        }
+    EXPECT_TRUE(HoldsWideColours(PictureType::Png) && HoldsWideColours(PictureType::Ppm));
+    EXPECT_FALSE(HoldsWideColours(PictureType::Bmp));
 }
 
 TEST_F(Written, CountsAreLittleEndianInPictureOrder)
