@@ -83,6 +83,8 @@ std::optional<std::string> ReadLong(const std::vector<std::string>& args, std::s
         return std::string("a movie's pieces of work are ranges of frames: give --frame-range, not --band");
     if (name == "counts")
         return std::string("a movie writes no counts files; leave out --counts");
+    if (name == "depth")
+        return std::string("a movie's frames hold 8 bits a component; leave out --depth");
     std::optional<std::string>* own = OwnValue(name, w);
     if (own == nullptr && !TakesValue(name)) {
         w.still.push_back(word);  // a switch, or unknown: the still's rules say which

@@ -126,8 +126,8 @@ struct Plan {
 Plan Prepare(const RenderOptions& o, Outputs& outputs)
 {
     if (!o.band) {
-        outputs.pictureWriter = PictureWriter(o.type, *outputs.picture, o.width, o.height, o.compression);
-        return {{0, o.height}, PictureBytes(o.type, o.width, o.height), CountsBytes(o.width, o.height)};
+        outputs.pictureWriter = PictureWriter(o.type, *outputs.picture, o.width, o.height, o.compression, o.depth);
+        return {{0, o.height}, PictureBytes(o.type, o.width, o.height, o.depth), CountsBytes(o.width, o.height)};
     }
     PartHeader header{.program = VersionText(),
                       .width = o.width,

@@ -78,6 +78,10 @@ OPTIONS
                        0 to 256 (default: one per core)
     --compression N    PNG compression, 0 (none) to 9 (smallest, slowest)
                        (default 6)
+    --depth N          bits a colour component, 8 or 16 (default 8); 16
+                       keeps the mixes of --smooth, --palette, --distance
+                       and --samples unrounded to 8 bits, for prints (PNG
+                       and PPM; not with --band)
     --counts FILE      also write the escape counts: W x H little-endian
                        32-bit integers, rows from the top, each from the left;
                        with --band the counts go into the part instead
@@ -143,6 +147,13 @@ COLOUR FOR PRINTS
     with --adaptive each pixel is first coloured from its own point; only a
     pixel with a neighbour (left, right, above or below) whose colour differs
     from its own by more than 8 in red, green or blue gets the N x N points.
+    Which pixels get them is decided on the 8-bit colours at any --depth.
+
+    With --depth 16 the colours are worked out as at 8 bits, kept to 16: a
+    mode's own colour b is 257 b, a mix 257 times the mix before it is
+    rounded, a shade that times the factor, and an average of the points'
+    16-bit colours in linear light is encoded to the nearest of 65535 e(l),
+    in long double.
 
     These need the 80-bit kernel's z: certified counts refuse --smooth,
     the distance shading, --samples and --histogram (--palette works).

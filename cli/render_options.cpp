@@ -248,6 +248,11 @@ const std::vector<Rule>& ValueRules()
          [](const S& v, O& o) { return Store(ParseWhole(v, 0u, 256u), o.threads); }},
         {"compression", "a whole number from 0 to 9",
          [](const S& v, O& o) { return Store(ParseWhole(v, 0, 9), o.compression); }},
+        {"depth", "8 or 16",
+         [](const S& v, O& o) {
+             const auto depth = ParseWhole(v, 8, 16);
+             return depth && (*depth == 8 || *depth == 16) && Store(depth, o.depth);
+         }},
         {"counts", "a file name", [](const S& v, O& o) { return Store(ParseFileName(v), o.counts); }},
         {"band", "K/N with N from 1 to 1000000 and K from 0 to N-1, such as 3/8", ParseBand},
         {"palette", "a file name", [](const S& v, O& o) { return Store(ParseFileName(v), o.paletteFile); }},
@@ -503,6 +508,12 @@ std::optional<std::string> CheckPrintColouring(RenderOptions& o)
     if (o.histogram && o.band)
         return std::string("--histogram needs the whole picture's counts, which one band does not have; leave out "
                            "--band or --histogram");
+    if (o.depth == 16 && o.band)
+        return std::string("--depth 16 draws a whole picture; a band's part holds 8 bits a component, so leave out "
+                           "--band or --depth");
+    if (o.depth == 16 && o.output != "-" && !HoldsWideColours(o.type))
+        return std::string("a BMP file holds 8 bits a component; write .png or .ppm for --depth 16");
+    o.print.wide = o.depth == 16;
     if (o.histogram && o.certified)
         return std::string("--histogram takes the 80-bit kernel's counts only; give --arithmetic x87");
     if (o.paletteFile.empty()) {

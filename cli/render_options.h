@@ -45,6 +45,7 @@ struct RenderOptions {
     std::int32_t height = 300;
     unsigned threads = 0;  // worker threads besides the main one
     int compression = DefaultPngCompression;
+    int depth = 8;       // bits a colour component: 8, or 16 for PNG and PPM
     std::string output;  // "-" is standard output
     PictureType type = PictureType::Png;
     std::string counts;  // empty: no counts file

@@ -41,12 +41,22 @@ struct PrintColouring {
     [[nodiscard]] bool ReadsOrbit() const noexcept { return smooth || distance; }
     [[nodiscard]] bool Any() const noexcept { return ReadsOrbit() || palette.has_value(); }
     // The palette's colour for a count or continuous count.
-    [[nodiscard]] Colour PaletteColour(double count) const noexcept
+    [[nodiscard]] Colour PaletteColour(double count) const noexcept { return palette->At(PalettePosition(count)); }
+    [[nodiscard]] WideColour PaletteWide(double count) const noexcept
+    {
+        return palette->AtWide(PalettePosition(count));
+    }
+    // Besides the colours, the same colours at 16 bits a component, from the
+    // mixes and averages before they are rounded to 8 bits.
+    bool wide = false;
+
+private:
+    [[nodiscard]] double PalettePosition(double count) const noexcept
     {
         const double position = histogram != nullptr
                                     ? histogram->ShareBelow(count) * static_cast<double>(palette->Colours().size())
                                     : count;
-        return palette->At(position * paletteDensity + paletteOffset);
+        return position * paletteDensity + paletteOffset;
     }
 };
 

@@ -21,6 +21,22 @@ Colour ScaleColour(Colour c, double factor) noexcept
     return ComposeColour(scale(0), scale(8), scale(16));
 }
 
+WideColour ScaleWide(const WideColour& c, double factor) noexcept
+{
+    const double f = std::clamp(factor, 0.0, 1.0);
+    return ComposeWide(c[0] * f, c[1] * f, c[2] * f);
+}
+
+WideColour ComposeWide(double red, double green, double blue) noexcept
+{
+    const auto component = [](double v) -> std::uint16_t {
+        if (!(v > 0))
+            return 0;  // NaN too
+        return v >= 65535 ? 65535 : static_cast<std::uint16_t>(std::llrint(v));
+    };
+    return {component(red), component(green), component(blue)};
+}
+
 Gradient::Gradient(std::vector<Colour> colours) : m_colours(std::move(colours))
 {
     if (m_colours.empty())
@@ -33,16 +49,16 @@ Gradient::Gradient(std::vector<Colour> colours) : m_colours(std::move(colours))
     m_inverseSize = 1 / m_size;
 }
 
-Colour Gradient::Slowly(double position) const noexcept
+double Gradient::Remainder(double position) const noexcept
 {
     if (!std::isfinite(position))
-        return m_colours.front();
+        return 0;
     double p = std::fmod(position, m_size);  // exact
     if (p < 0)
         p += m_size;  // rounds up to size only for a tiny negative p
     if (!(p < m_size))
         p = 0;
-    return Between(p);
+    return p;
 }
 
 }  // namespace zorvix

@@ -8,8 +8,10 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
+#include "colouring/wide_colour.h"
 #include "engine/types.h"
 
 namespace zorvix {
@@ -39,6 +41,12 @@ struct ColourStep {
         return ComposeColour(std::llrint(from[0] + step[0] * u), std::llrint(from[1] + step[1] * u),
                              std::llrint(from[2] + step[2] * u));
     }
+
+    // The same mix at 16 bits a component, rounded once.
+    [[nodiscard]] WideColour AtWide(double u) const noexcept
+    {
+        return ComposeWide((from[0] + step[0] * u) * 257, (from[1] + step[1] * u) * 257, (from[2] + step[2] * u) * 257);
+    }
 };
 
 // a at t = 0, b at t = 1, t clamped to [0, 1]. Inline: the continuous
@@ -50,6 +58,7 @@ struct ColourStep {
 
 // Each component times `factor` (0 ... 1), rounded to nearest.
 [[nodiscard]] Colour ScaleColour(Colour c, double factor) noexcept;
+[[nodiscard]] WideColour ScaleWide(const WideColour& c, double factor) noexcept;
 
 class Gradient {
 public:
@@ -58,7 +67,14 @@ public:
 
     // Any finite position; one that is not finite gives the first colour.
     // Inline: a continuous count takes one a pixel.
-    [[nodiscard]] Colour At(double position) const noexcept
+    [[nodiscard]] Colour At(double position) const noexcept { return Mixed<false>(position); }
+    // The same colour at 16 bits a component, from the mix before it is rounded.
+    [[nodiscard]] WideColour AtWide(double position) const noexcept { return Mixed<true>(position); }
+    [[nodiscard]] const std::vector<Colour>& Colours() const noexcept { return m_colours; }
+
+private:
+    template <bool Wide>
+    [[nodiscard]] std::conditional_t<Wide, WideColour, Colour> Mixed(double position) const noexcept
     {
         // The remainder of position by the number of colours, found by a
         // multiplication where that is safe: for 0 <= position < 2^52 the
@@ -66,21 +82,20 @@ public:
         // the difference, so one in [0, number) is the exact remainder that
         // std::fmod gives. A quotient rounded across a whole number leaves
         // one outside, and goes the slow way.
-        const double p = position - std::floor(position * m_inverseSize) * m_size;
-        if (position >= 0 && position < 0x1p52 && p >= 0 && p < m_size) [[likely]]
-            return Between(p);
-        return Slowly(position);
-    }
-    [[nodiscard]] const std::vector<Colour>& Colours() const noexcept { return m_colours; }
-
-private:
-    // Colour k mixed with colour k + 1 at p - k, for k = floor(p); 0 <= p < size.
-    [[nodiscard]] Colour Between(double p) const noexcept
-    {
+        double p = position - std::floor(position * m_inverseSize) * m_size;
+        if (!(position >= 0 && position < 0x1p52 && p >= 0 && p < m_size)) [[unlikely]]
+            p = Remainder(position);
+        // Colour k mixed with colour k + 1 at p - k, for k = floor(p).
         const double whole = std::floor(p);
-        return m_steps[static_cast<std::size_t>(whole)].At(p - whole);
+        const ColourStep& step = m_steps[static_cast<std::size_t>(whole)];
+        if constexpr (Wide)
+            return step.AtWide(p - whole);
+        else
+            return step.At(p - whole);
     }
-    [[nodiscard]] Colour Slowly(double position) const noexcept;
+    // position mod the number of colours, in [0, number), by std::fmod; 0,
+    // where the first colour is, for a position that is not finite.
+    [[nodiscard]] double Remainder(double position) const noexcept;
 
     std::vector<Colour> m_colours;
     std::vector<ColourStep> m_steps;  // colour k to colour k + 1, cyclically

@@ -19,9 +19,10 @@ std::int64_t FormulaByte(double linear) noexcept
     return std::llrint(255 * e);
 }
 
-// b^2.4 for b in (0, 1], in long double: b = 2^-k y with y in [1/2, 1], and
-// e^t = 2^m e^(t - m log 2) with t - m log 2 in (-log 2, 0].
-consteval long double PowerOf(long double b, long double power)
+// b^power for b in (0, 1] and power > 0, in long double: b = 2^-k y with y
+// in [1/2, 1], and e^t = 2^m e^(t - m log 2) with t - m log 2 in
+// (-log 2, 0]. Plain arithmetic alone, so the same at run time everywhere.
+constexpr long double PowerOf(long double b, long double power)
 {
     using natural_exp_detail::ExpSeries;
     using natural_exp_detail::Log2;
@@ -38,6 +39,17 @@ consteval long double PowerOf(long double b, long double power)
     return scale * ExpSeries(t - m * Log2);
 }
 
+// The decoding of e in [0, 1] and the encoding of l in [0, 1], in long double.
+constexpr long double Decoded(long double e)
+{
+    return e <= 0.04045L ? e / 12.92L : PowerOf((e + 0.055L) / 1.055L, 2.4L);
+}
+
+constexpr long double Encoding(long double l)
+{
+    return l <= 0.0031308L ? 12.92L * l : 1.055L * PowerOf(l, 1 / 2.4L) - 0.055L;
+}
+
 // Each byte's linear value, worked out by the compiler in long double and
 // rounded once: the decoding rounded to nearest, and the same on every
 // machine, where libm's double pow takes an FMA or an SSE2 code path by
@@ -47,8 +59,7 @@ consteval std::array<double, 256> MakeDecodedBytes()
     std::array<double, 256> linear{};
     for (int v = 0; v < 256; ++v) {
         const long double e = static_cast<long double>(v) / 255;
-        linear[static_cast<std::size_t>(v)] =
-            static_cast<double>(e <= 0.04045L ? e / 12.92L : PowerOf((e + 0.055L) / 1.055L, 2.4L));
+        linear[static_cast<std::size_t>(v)] = static_cast<double>(Decoded(e));
     }
     return linear;
 }
@@ -56,6 +67,21 @@ consteval std::array<double, 256> MakeDecodedBytes()
 constexpr std::array<double, 256> DecodedBytes = MakeDecodedBytes();
 
 }  // namespace
+
+WideLinearLight::WideLinearLight() : m_linear(65536)
+{
+    for (std::size_t v = 0; v < m_linear.size(); ++v)
+        m_linear[v] = static_cast<double>(Decoded(static_cast<long double>(v) / 65535));
+}
+
+std::uint16_t WideLinearLight::Encoded(double linear) const noexcept
+{
+    if (!(linear > 0))
+        return 0;
+    if (linear >= 1)
+        return 65535;
+    return static_cast<std::uint16_t>(std::llrint(65535 * Encoding(linear)));
+}
 
 // A linear value finds its byte without a pow a pixel. Byte k + 1 starts
 // near the l where 255 e(l) is k + 1/2, and exactly at the first double that

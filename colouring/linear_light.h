@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "engine/types.h"
 
@@ -42,6 +43,23 @@ private:
     std::array<double, 256> m_linear{};
     std::array<double, 255> m_starts{};  // byte k + 1 from m_starts[k] on
     std::array<std::uint8_t, Cells> m_firstByte{};
+};
+
+// The same both ways at 16 bits a component: a component to linear light by
+// a table of all 65536, and a linear value to the nearest of 65535 e(l),
+// both in long double by plain arithmetic alone (the series of the
+// logarithm and of the exponential), so that they are the same on every
+// machine.
+class WideLinearLight {
+public:
+    WideLinearLight();
+
+    [[nodiscard]] double Of(std::uint16_t component) const noexcept { return m_linear[component]; }
+    // 0 below 0 (and for NaN), 65535 above 1.
+    [[nodiscard]] std::uint16_t Encoded(double linear) const noexcept;
+
+private:
+    std::vector<double> m_linear;
 };
 
 }  // namespace zorvix

@@ -34,7 +34,7 @@ inline constexpr int Points = 1 << PointBits;
 inline constexpr long double Log2 = -natural_log_detail::LogNearOne(0.5L);
 
 // e^r for |r| <= log 2, by its series in long double.
-consteval long double ExpSeries(long double r)
+constexpr long double ExpSeries(long double r)
 {
     long double term = 1, sum = 1;
     for (int k = 1; k < 40; ++k) {

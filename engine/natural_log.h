@@ -25,7 +25,7 @@ namespace natural_log_detail {
 
 // log y for y in [1/2, 1], in long double, by the series
 // log y = 2 (u + u^3/3 + u^5/5 + ...) with u = (y - 1) / (y + 1), |u| <= 1/3.
-consteval long double LogNearOne(long double y)
+constexpr long double LogNearOne(long double y)
 {
     const long double u = (y - 1) / (y + 1);
     const long double u2 = u * u;

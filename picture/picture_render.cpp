@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "colouring/linear_light.h"
@@ -78,6 +79,21 @@ void PutColour(std::vector<std::uint8_t>& rgb, std::size_t i, Colour colour) noe
     rgb[3 * i + 2] = static_cast<std::uint8_t>((colour >> 16) & 0xFF);
 }
 
+void PutWide(std::vector<std::uint16_t>& wide, std::size_t i, const WideColour& colour) noexcept
+{
+    for (std::size_t k = 0; k < 3; ++k)
+        wide[3 * i + k] = colour[k];
+}
+
+// A band's colours as a band hook takes them: the wide ones only with --depth 16.
+PictureBand BandOf(std::int32_t firstRow, std::int32_t rows, std::int32_t width, const std::vector<std::uint8_t>& rgb,
+                   const std::vector<std::int32_t>& counts, const std::vector<std::uint16_t>& wide,
+                   const PrintColouring& print)
+{
+    return {firstRow, rows,   width,
+            rgb,      counts, print.wide ? std::span<const std::uint16_t>(wide) : std::span<const std::uint16_t>()};
+}
+
 // Hands a band on and tells its progress; false if the band's hook refuses it.
 bool HandOn(const PictureHooks& hooks, const PictureBand& band)
 {
@@ -88,13 +104,29 @@ bool HandOn(const PictureHooks& hooks, const PictureBand& band)
     return true;
 }
 
+// A count's colour at 16 bits: the palette's before it is rounded, or the
+// mode's widened.
+WideColour WideOfCount(const ColourSettings& s, ColouringState& c, PaletteSwitches boxes, ColourCache& colours,
+                       const PrintColouring& print, std::int32_t count)
+{
+    if (print.palette && count >= 0 && count < s.nmax)
+        return print.PaletteWide(count);
+    return Widened(colours.Of(s, c, boxes, count));
+}
+
 // Colours never go through threads: a colour mode keeps scratch values.
 void ColourCounts(const ColourSettings& s, ColouringState& c, PaletteSwitches boxes, ColourCache& colours,
-                  std::span<const std::int32_t> counts, std::vector<std::uint8_t>& rgb)
+                  std::span<const std::int32_t> counts, std::vector<std::uint8_t>& rgb, const PrintColouring& print,
+                  std::vector<std::uint16_t>& wide)
 {
     rgb.resize(3 * counts.size());
     for (std::size_t i = 0; i < counts.size(); ++i)
         PutColour(rgb, i, colours.Of(s, c, boxes, counts[i]));
+    if (!print.wide)
+        return;
+    wide.resize(3 * counts.size());
+    for (std::size_t i = 0; i < counts.size(); ++i)
+        PutWide(wide, i, WideOfCount(s, c, boxes, colours, print, counts[i]));
 }
 
 // The print colourings that read where an escaping orbit ends. A pixel's
@@ -118,15 +150,36 @@ struct OrbitColours {
     }
 
     // The palette at nu, or the mode's colours of the counts either side of it mixed.
-    [[nodiscard, gnu::always_inline]] Colour Continuous(double nu)
+    [[nodiscard, gnu::always_inline]] Colour Continuous(double nu) { return ContinuousOf<false>(nu); }
+
+    // Of at 16 bits a component, from the mixes before they are rounded.
+    [[nodiscard]] WideColour WideOf(std::int32_t count, const OrbitMeasures& measures)
     {
-        if (print.palette)
-            return print.PaletteColour(nu);
+        if (count < 0 || count >= s.nmax)
+            return Widened(cache.Of(s, c, boxes, count));
+        const WideColour colour =
+            print.smooth ? ContinuousOf<true>(measures.continuousCount) : WideOfCount(s, c, boxes, cache, print, count);
+        return print.distance ? ScaleWide(colour, DistanceShade(measures.distance, pixel)) : colour;
+    }
+
+    template <bool Wide>
+    [[nodiscard, gnu::always_inline]] std::conditional_t<Wide, WideColour, Colour> ContinuousOf(double nu)
+    {
+        if (print.palette) {
+            if constexpr (Wide)
+                return print.PaletteWide(nu);
+            else
+                return print.PaletteColour(nu);
+        }
         const double last = static_cast<double>(s.nmax - 1);
         const double at = std::clamp(nu, 0.0, last);
         const auto n = static_cast<std::int32_t>(at);  // its floor: at is not negative
         // MixColours(colour n, colour n + 1, at - n), with at - n in [0, 1).
-        return cache.StepOf(s, c, boxes, n, std::min(n + 1, s.nmax - 1)).At(at - static_cast<double>(n));
+        const ColourStep& step = cache.StepOf(s, c, boxes, n, std::min(n + 1, s.nmax - 1));
+        if constexpr (Wide)
+            return step.AtWide(at - static_cast<double>(n));
+        else
+            return step.At(at - static_cast<double>(n));
     }
 };
 
@@ -186,6 +239,7 @@ struct PictureLoop : PictureJob {
     PlanePoints columns = ColumnPoints(view);
     std::vector<std::int32_t> counts{};
     std::vector<std::uint8_t> rgb{};
+    std::vector<std::uint16_t> wide{};
     std::unique_ptr<ColourCache> colours = std::make_unique<ColourCache>(print);
 
     // A band of rows is a count grid of the picture's columns and its rows.
@@ -224,7 +278,7 @@ struct PictureLoop : PictureJob {
         if (print.ReadsOrbit())
             ColourOrbits(grid);
         else
-            ColourCounts(s, c, boxes, *colours, counts, rgb);
+            ColourCounts(s, c, boxes, *colours, counts, rgb, print, wide);
     }
 
     void ColourOrbits(const CountGrid& grid)
@@ -235,12 +289,19 @@ struct PictureLoop : PictureJob {
         for (std::int32_t r = 0; r < grid.Layout().rows; ++r)
             for (std::int32_t x = 0; x < view.width; ++x, ++i)
                 PutColour(rgb, i, orbits.Of(counts[i], grid.Measures(grid.IndexOf(x, r))));
+        if (!print.wide)
+            return;
+        wide.resize(3 * counts.size());
+        i = 0;
+        for (std::int32_t r = 0; r < grid.Layout().rows; ++r)
+            for (std::int32_t x = 0; x < view.width; ++x, ++i)
+                PutWide(wide, i, orbits.WideOf(counts[i], grid.Measures(grid.IndexOf(x, r))));
     }
 
     [[nodiscard]] bool Hand(const Band& band)
     {
         ColourBand(*band.grid);
-        return HandOn(hooks, {band.firstRow, band.grid->Layout().rows, view.width, rgb, counts});
+        return HandOn(hooks, BandOf(band.firstRow, band.grid->Layout().rows, view.width, rgb, counts, wide, print));
     }
 
     // Bands of `step` rows, each coloured and handed on while the next is counted.
@@ -268,8 +329,10 @@ struct SampledLoop : PictureJob {
     std::vector<Extended> offsets = Offsets(print.samples);
     std::vector<std::int32_t> counts{};
     std::vector<std::uint8_t> rgb{};
+    std::vector<std::uint16_t> wide{};
     std::unique_ptr<ColourCache> colours = std::make_unique<ColourCache>(print);
     LinearLight light{};
+    std::unique_ptr<WideLinearLight> wideLight = print.wide ? std::make_unique<WideLinearLight>() : nullptr;
 
     static std::vector<Extended> Offsets(std::int32_t n)
     {
@@ -298,20 +361,43 @@ struct SampledLoop : PictureJob {
         return grid;
     }
 
-    // The average colour of a pixel's points, in linear light.
-    [[nodiscard]] Colour Average(OrbitColours& orbits, const CountGrid& grid, std::int32_t x, std::int32_t r)
+    // The mean of the linear light of a pixel's points' components, which
+    // `add`(count, measures, sum) adds up point by point.
+    template <typename Add>
+    [[nodiscard]] std::array<double, 3> LinearMean(const CountGrid& grid, std::int32_t x, std::int32_t r, Add add) const
     {
-        double sum[3] = {};
+        std::array<double, 3> sum{};
         for (std::int32_t i = 0; i < n; ++i)
             for (std::int32_t j = 0; j < n; ++j) {
                 const std::int32_t index = grid.IndexOf(x * n + i, r * n + j);
-                const Colour colour = orbits.Of(grid.Peek(index), grid.Measures(index));
-                for (int k = 0; k < 3; ++k)
-                    sum[k] += light.Of(colour, 8 * k);
+                add(grid.Peek(index), grid.Measures(index), sum);
             }
         const double points = static_cast<double>(n) * n;
-        return ComposeColour(light.Encoded(sum[0] / points), light.Encoded(sum[1] / points),
-                             light.Encoded(sum[2] / points));
+        for (double& s : sum)
+            s /= points;
+        return sum;
+    }
+
+    // The average colour of a pixel's points, in linear light.
+    [[nodiscard]] Colour Average(OrbitColours& orbits, const CountGrid& grid, std::int32_t x, std::int32_t r)
+    {
+        const auto mean = LinearMean(grid, x, r, [&](std::int32_t count, const OrbitMeasures& m, auto& sum) {
+            const Colour colour = orbits.Of(count, m);
+            for (int k = 0; k < 3; ++k)
+                sum[static_cast<std::size_t>(k)] += light.Of(colour, 8 * k);
+        });
+        return ComposeColour(light.Encoded(mean[0]), light.Encoded(mean[1]), light.Encoded(mean[2]));
+    }
+
+    // The same at 16 bits a component, from the points' wide colours.
+    [[nodiscard]] WideColour AverageWide(OrbitColours& orbits, const CountGrid& grid, std::int32_t x, std::int32_t r)
+    {
+        const auto mean = LinearMean(grid, x, r, [&](std::int32_t count, const OrbitMeasures& m, auto& sum) {
+            const WideColour colour = orbits.WideOf(count, m);
+            for (std::size_t k = 0; k < 3; ++k)
+                sum[k] += wideLight->Of(colour[k]);
+        });
+        return {wideLight->Encoded(mean[0]), wideLight->Encoded(mean[1]), wideLight->Encoded(mean[2])};
     }
 
     // Colours the pixels `xs` of band rows r0 ... r0 + m - 1 from the grid
@@ -326,6 +412,8 @@ struct SampledLoop : PictureJob {
                 if (n % 2 == 1)
                     counts[i] = grid.Peek(grid.IndexOf(column * n + n / 2, r * n + n / 2));
                 PutColour(rgb, i, Average(orbits, grid, column, r));
+                if (print.wide)
+                    PutWide(wide, i, AverageWide(orbits, grid, column, r));
             }
     }
 
@@ -399,6 +487,7 @@ struct SampledLoop : PictureJob {
         if (part.own || (n % 2 == 1 && part.first == 0)) {
             counts.resize(static_cast<std::size_t>(part.rows) * static_cast<std::size_t>(view.width));
             rgb.resize(3 * counts.size());
+            wide.resize(print.wide ? 3 * counts.size() : 0);
         }
         if (part.own) {
             for (std::int32_t r = 0; r < part.rows; ++r)
@@ -424,7 +513,7 @@ struct SampledLoop : PictureJob {
             [&](const Part& part) {
                 ColourPart(part, orbits);
                 return part.own || part.last < view.width
-                       || HandOn(hooks, {part.row, part.rows, view.width, rgb, counts});
+                       || HandOn(hooks, BandOf(part.row, part.rows, view.width, rgb, counts, wide, print));
             });
     }
 
@@ -447,6 +536,7 @@ struct SampledLoop : PictureJob {
             }
         counts.resize(static_cast<std::size_t>(rows) * static_cast<std::size_t>(view.width));
         rgb.resize(3 * counts.size());
+        wide.resize(print.wide ? 3 * counts.size() : 0);
         for (std::int32_t r = 0; r < rows; ++r) {
             const std::int32_t y = firstRow + r;
             const auto at = [&](std::int32_t x, std::int32_t row) {
@@ -457,6 +547,10 @@ struct SampledLoop : PictureJob {
                 const std::size_t i = static_cast<std::size_t>(r) * view.width + x;
                 counts[i] = own->Peek(own->IndexOf(x, y - top));
                 PutColour(rgb, i, at(x, y));
+                if (print.wide) {
+                    const std::int32_t index = own->IndexOf(x, y - top);
+                    PutWide(wide, i, orbits.WideOf(own->Peek(index), own->Measures(index)));
+                }
                 const Colour here = at(x, y);
                 if ((x > 0 && Differs(here, at(x - 1, y))) || (x + 1 < view.width && Differs(here, at(x + 1, y)))
                     || (y > top && Differs(here, at(x, y - 1))) || (y + 1 < bottom && Differs(here, at(x, y + 1))))
@@ -503,7 +597,7 @@ struct SampledLoop : PictureJob {
             const std::int32_t band = std::min(step, firstRow + rows - row);
             if (!AdaptiveBand(row, band))
                 return PictureOutcome::Stopped;
-            if (!HandOn(hooks, {row, band, view.width, rgb, counts}))
+            if (!HandOn(hooks, BandOf(row, band, view.width, rgb, counts, wide, print)))
                 return StopAsked(hooks.stop) ? PictureOutcome::Stopped : PictureOutcome::Refused;
         }
         return StopAsked(hooks.stop) ? PictureOutcome::Stopped : PictureOutcome::Done;
@@ -539,14 +633,15 @@ PictureOutcome RenderCountedRows(std::int32_t width, const RowCounter& counter, 
     const std::int32_t step = BandRows(width, rows, hooks.bandPixels);
     std::vector<std::int32_t> counts;
     std::vector<std::uint8_t> rgb;
+    std::vector<std::uint16_t> wide;
     const auto colours = std::make_unique<ColourCache>(print);
     for (std::int32_t row = firstRow; row < end; row += step) {
         const std::int32_t band = std::min(step, end - row);
         counts.resize(static_cast<std::size_t>(band) * static_cast<std::size_t>(width));
         if (!counter(row, band, counts))
             return PictureOutcome::Stopped;
-        ColourCounts(s, c, boxes, *colours, counts, rgb);
-        if (!HandOn(hooks, {row, band, width, rgb, counts}))
+        ColourCounts(s, c, boxes, *colours, counts, rgb, print, wide);
+        if (!HandOn(hooks, BandOf(row, band, width, rgb, counts, wide, print)))
             return StopAsked(hooks.stop) ? PictureOutcome::Stopped : PictureOutcome::Refused;
     }
     return StopAsked(hooks.stop) ? PictureOutcome::Stopped : PictureOutcome::Done;

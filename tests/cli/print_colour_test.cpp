@@ -134,6 +134,54 @@ TEST_F(PrintColour, BandsStitchIntoTheOneRunPicture)
     EXPECT_FALSE(QFile::exists(Path(QStringLiteral("mixed.ppm"))));
 }
 
+// With --depth 16 a PNG and a PPM hold 16 bits a component: the same
+// picture in both, and within a byte of the 8-bit one, where a mode's own
+// colours are 257 times their bytes and a smooth colouring's are not; the
+// counts stay as they were.
+TEST_F(PrintColour, SixteenBitsAComponentNearTheBytes)
+{
+    Render(Words({"--smooth", "--distance"}), QStringLiteral("narrow.png"), Path(QStringLiteral("narrow.counts")));
+    Render(Words({"--smooth", "--distance", "--depth", "16"}), QStringLiteral("wide.png"),
+           Path(QStringLiteral("wide.counts")));
+    Render(Words({"--smooth", "--distance", "--depth", "16"}), QStringLiteral("wide.ppm"),
+           Path(QStringLiteral("wide.counts")));
+    Render(Words({"--depth", "16"}), QStringLiteral("mode.png"), Path(QStringLiteral("mode.counts")));
+    Render({}, QStringLiteral("mode8.png"), Path(QStringLiteral("mode8.counts")));
+    EXPECT_EQ(Contents(Path(QStringLiteral("wide.counts"))), Contents(Path(QStringLiteral("narrow.counts"))));
+    const QImage narrow(Path(QStringLiteral("narrow.png"))), wide(Path(QStringLiteral("wide.png"))),
+        mode(Path(QStringLiteral("mode.png"))), mode8(Path(QStringLiteral("mode8.png")));
+    // Qt reads a PPM of 16 bits a sample into 8 bits: its samples are read here.
+    const QByteArray ppm = Contents(Path(QStringLiteral("wide.ppm")));
+    const QByteArray ppmHeader = "P6\n96 64\n65535\n";
+    ASSERT_TRUE(ppm.startsWith(ppmHeader));
+    ASSERT_EQ(ppm.size(), ppmHeader.size() + 96 * 64 * 6);
+    const auto ppmSample = [&](int x, int y, int k) {
+        return qFromBigEndian<quint16>(ppm.constData() + ppmHeader.size() + 6 * (y * 96 + x) + 2 * k);
+    };
+    ASSERT_EQ(wide.depth(), 64);
+    ASSERT_EQ(mode.depth(), 64);
+    ASSERT_EQ(wide.size(), narrow.size());
+    int unrounded = 0;
+    for (int y = 0; y < wide.height(); ++y)
+        for (int x = 0; x < wide.width(); ++x) {
+            const QRgba64 w = wide.pixelColor(x, y).rgba64();
+            const QRgb n = narrow.pixel(x, y);
+            for (const auto& [component, byte] :
+                 {std::pair{w.red(), qRed(n)}, std::pair{w.green(), qGreen(n)}, std::pair{w.blue(), qBlue(n)}}) {
+                EXPECT_LE(std::abs(static_cast<int>(component) - 257 * byte), 257) << x << "," << y;
+                unrounded += component % 257 != 0;
+            }
+            EXPECT_TRUE(ppmSample(x, y, 0) == w.red() && ppmSample(x, y, 1) == w.green()
+                        && ppmSample(x, y, 2) == w.blue())
+                << x << "," << y;
+            const QRgba64 m = mode.pixelColor(x, y).rgba64();
+            const QRgb m8 = mode8.pixel(x, y);
+            EXPECT_TRUE(m.red() == 257 * qRed(m8) && m.green() == 257 * qGreen(m8) && m.blue() == 257 * qBlue(m8))
+                << x << "," << y;
+        }
+    EXPECT_GT(unrounded, 1000);
+}
+
 struct BadFile {
     const char* name;
     const char* text;

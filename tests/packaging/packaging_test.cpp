@@ -238,7 +238,7 @@ std::vector<std::string> HelpOptions()
 TEST(ManualPages, ListEveryOptionTheHelpLists)
 {
     const std::vector<std::string> options = HelpOptions();
-    ASSERT_EQ(options.size(), 34u);  // every option once
+    ASSERT_EQ(options.size(), 35u);  // every option once
     for (const char* page : {"zorvix-render.1.gz", "zorvix.1.gz"}) {
         const QString path = Staged(QStringLiteral("share/man/man1/") + QString::fromLatin1(page));
         const CommandOutput roff = RunCommand("gzip -dc " + Quoted(path));

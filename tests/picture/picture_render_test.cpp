@@ -440,5 +440,93 @@ INSTANTIATE_TEST_SUITE_P(Points, SampledRender,
                              return std::to_string(info.param.n) + (info.param.adaptive ? "_adaptive" : "");
                          });
 
+// A render's 8-bit and 16-bit colours, band after band.
+struct HandedWide {
+    std::vector<std::uint8_t> rgb;
+    std::vector<std::uint16_t> wide;
+};
+
+PictureHooks RecordingWide(HandedWide& h, std::int32_t bandPixels)
+{
+    PictureHooks hooks;
+    hooks.bandPixels = bandPixels;
+    hooks.band = [&h](const PictureBand& band) {
+        EXPECT_TRUE(band.wide.empty() || band.wide.size() == band.rgb.size());
+        h.rgb.insert(h.rgb.end(), band.rgb.begin(), band.rgb.end());
+        h.wide.insert(h.wide.end(), band.wide.begin(), band.wide.end());
+        return true;
+    };
+    return hooks;
+}
+
+struct Wide {
+    std::string name;
+    bool smooth, distance, palette;
+    std::int32_t samples;
+    bool adaptive;
+    int mostSteps;  // how far a wide component may lie from 257 times its byte, in 1/2 bytes
+};
+
+void PrintTo(const Wide& w, std::ostream* out)
+{
+    *out << w.name;
+}
+
+class WideRender : public testing::TestWithParam<Wide> {};
+
+// With 16 bits a component the 8-bit colours are as they were; the wide ones
+// are the same whatever the bands and threads, and each lies within the
+// case's steps of 257 times its byte: 257 times it exactly for the mode's
+// own colours, within half a byte for a mix rounded once, within a byte
+// where the 8-bit one is rounded twice (mixed, then shaded) or averaged
+// from rounded colours. A continuous colouring keeps what 8 bits round off.
+TEST_P(WideRender, TheColoursUnroundedInAnyBands)
+{
+    const Wide& w = GetParam();
+    ExplorationState s = StateOf({"", 2, -0.75L, 0.1L, 1.4L, 1.0L, 40, 30});
+    s.Nmax = 300;
+    ColouringState c = SeededColouring(s);
+    const PictureView view = PictureViewOf(s, 40, 30);
+    PrintColouring print = ColouringOf({w.name, w.smooth, w.distance, w.palette});
+    print.samples = w.samples;
+    print.adaptive = w.adaptive;
+    const ColourSettings settings = ColourSettingsOf(s);
+    WorkerPool pool(2);
+    HandedWide narrow, whole, banded;
+    ASSERT_EQ(RenderPictureRows(view, settings, c, {}, &pool, 0, 30, RecordingWide(narrow, 40 * 7), print),
+              PictureOutcome::Done);
+    EXPECT_TRUE(narrow.wide.empty()) << "no wide colours unless asked for";
+    print.wide = true;
+    ASSERT_EQ(RenderPictureRows(view, settings, c, {}, &pool, 0, 30, RecordingWide(whole, 40 * 7), print),
+              PictureOutcome::Done);
+    ASSERT_EQ(RenderPictureRows(view, settings, c, {}, nullptr, 0, 30, RecordingWide(banded, 40 * 30), print),
+              PictureOutcome::Done);
+    EXPECT_EQ(whole.rgb, narrow.rgb);
+    EXPECT_EQ(whole.wide, banded.wide);
+    ASSERT_EQ(whole.wide.size(), whole.rgb.size());
+    int unrounded = 0;
+    for (std::size_t i = 0; i < whole.wide.size(); ++i) {
+        const int apart = std::abs(static_cast<int>(whole.wide[i]) - 257 * static_cast<int>(whole.rgb[i]));
+        ASSERT_LE(2 * apart, w.mostSteps * 257 + 1)
+            << "component " << i << ": " << whole.wide[i] << " for byte " << static_cast<int>(whole.rgb[i]);
+        unrounded += whole.wide[i] % 257 != 0;
+    }
+    if (w.mostSteps == 0)
+        EXPECT_EQ(unrounded, 0);
+    else
+        EXPECT_GT(unrounded, 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Colourings, WideRender,
+                         testing::Values(Wide{"mode", false, false, false, 1, false, 0},
+                                         Wide{"palette", false, false, true, 1, false, 1},
+                                         Wide{"smooth", true, false, false, 1, false, 1},
+                                         Wide{"smooth_palette", true, false, true, 1, false, 1},
+                                         Wide{"distance", false, true, false, 1, false, 2},
+                                         Wide{"smooth_distance_palette", true, true, true, 1, false, 2},
+                                         Wide{"samples_3", false, false, false, 3, false, 2},
+                                         Wide{"smooth_samples_2_adaptive", true, false, false, 2, true, 2}),
+                         [](const auto& info) { return info.param.name; });
+
 }  // namespace
 }  // namespace zorvix
