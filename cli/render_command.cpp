@@ -136,7 +136,8 @@ Plan Prepare(const RenderOptions& o, Outputs& outputs)
                       .bands = o.band->bands,
                       .range = BandOf(o.height, o.band->band, o.band->bands),
                       .counts = !o.counts.empty(),
-                      .options = PixelOptionsText(o)};
+                      .options = PixelOptionsText(o),
+                      .bits = o.depth};
     outputs.pictureWriter = PartWriter(*outputs.picture, header);
     return {header.range, header.FileBytes(), std::nullopt};
 }

@@ -81,7 +81,7 @@ OPTIONS
     --depth N          bits a colour component, 8 or 16 (default 8); 16
                        keeps the mixes of --smooth, --palette, --distance
                        and --samples unrounded to 8 bits, for prints (PNG
-                       and PPM; not with --band)
+                       and PPM, and parts for them)
     --counts FILE      also write the escape counts: W x H little-endian
                        32-bit integers, rows from the top, each from the left;
                        with --band the counts go into the part instead
@@ -206,15 +206,17 @@ ONE PICTURE ON MANY MACHINES
         band K N
         rows FIRST COUNT
         counts yes|no
+        depth 16 (only with --depth 16)
         options kind=2 centre=-0xcp-4,0x0p+0 ... (every option that
                 changes a pixel; reals in hexadecimal, exactly, or with
                 certified counts as decimals: centre=-75e-2,0e0)
         (an empty line)
-        COUNT rows: 3 W bytes red, green, blue, then with counts 4 W bytes
+        COUNT rows: 3 W bytes red, green, blue (with --depth 16 6 W, each
+                component high byte first), then with counts 4 W bytes
                 of little-endian 32-bit counts
         end CRC (the CRC-32 of the rows' bytes, 8 hex digits, a newline)
 
-    head -7 shows what a part holds.
+    head -7 shows what a part holds (head -8 with --depth 16).
 
 ZOOM MOVIES
     zorvix-render movie draws a zoom into the view the options give, at a

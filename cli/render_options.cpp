@@ -508,10 +508,7 @@ std::optional<std::string> CheckPrintColouring(RenderOptions& o)
     if (o.histogram && o.band)
         return std::string("--histogram needs the whole picture's counts, which one band does not have; leave out "
                            "--band or --histogram");
-    if (o.depth == 16 && o.band)
-        return std::string("--depth 16 draws a whole picture; a band's part holds 8 bits a component, so leave out "
-                           "--band or --depth");
-    if (o.depth == 16 && o.output != "-" && !HoldsWideColours(o.type))
+    if (o.depth == 16 && !o.band && o.output != "-" && !HoldsWideColours(o.type))
         return std::string("a BMP file holds 8 bits a component; write .png or .ppm for --depth 16");
     o.print.wide = o.depth == 16;
     if (o.histogram && o.certified)
@@ -670,7 +667,8 @@ namespace {
 std::string PrintOptionsText(const RenderOptions& o)
 {
     const PrintColouring& p = o.print;
-    std::string line = std::string(p.smooth ? " smooth=1" : "") + (p.distance ? " distance=1" : "");
+    std::string line = std::string(p.smooth ? " smooth=1" : "") + (p.distance ? " distance=1" : "")
+                       + (o.depth == 16 ? " depth=16" : "");
     if (p.samples > 1)
         line += " samples=" + std::to_string(p.samples) + (p.adaptive ? " adaptive=1" : "");
     if (p.palette) {

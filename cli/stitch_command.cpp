@@ -57,15 +57,16 @@ bool CopyRows(PartReader& part, Outputs& outputs, const StopFlag& stop, std::opt
     const PartHeader& h = part.Header();
     const std::int32_t slice = BandRows(h.width, h.range.rows, 1 << 16);
     std::vector<std::uint8_t> rgb;
+    std::vector<std::uint16_t> wide;
     std::vector<std::int32_t> counts;
     std::string fault;
     for (std::int32_t done = 0; done < h.range.rows && !StopAsked(&stop); done += slice) {
         const std::int32_t rows = std::min(slice, h.range.rows - done);
-        if (!part.ReadRows(rows, rgb, counts, &fault)) {
+        if (!part.ReadRows(rows, rgb, wide, counts, &fault)) {
             *refusal = Refusal{fault};
             return false;
         }
-        if (!outputs.Band({h.range.firstRow + done, rows, h.width, rgb, counts}))
+        if (!outputs.Band({h.range.firstRow + done, rows, h.width, rgb, counts, wide}))
             return false;
     }
     if (!StopAsked(&stop) && !part.CheckEnd(&fault)) {
@@ -81,14 +82,19 @@ int Stitch(const RenderOptions& o, std::vector<PartReader>& parts)
     if (o.type == PictureType::Bmp && !FitsBmp(picture.width, picture.height))
         return Complain("a BMP file holds less than 4 GiB, too little for this picture; write .png or .ppm instead",
                         ExitBadInput);
+    if (picture.bits == 16 && !HoldsWideColours(o.type))
+        return Complain("stitch: the parts hold 16 bits a colour component, which a BMP file does not; write .png or "
+                        ".ppm instead",
+                        ExitBadInput);
     const StopSignals stopSignals;
     Outputs outputs;
     std::string error;
     if (!outputs.Open(o.output, o.counts, &error))
         return Complain(error, ExitBadInput);
-    outputs.pictureWriter = PictureWriter(o.type, *outputs.picture, picture.width, picture.height, o.compression);
-    if (!outputs.Begin(PictureBytes(o.type, picture.width, picture.height), CountsBytes(picture.width, picture.height),
-                       &error))
+    outputs.pictureWriter =
+        PictureWriter(o.type, *outputs.picture, picture.width, picture.height, o.compression, picture.bits);
+    if (!outputs.Begin(PictureBytes(o.type, picture.width, picture.height, picture.bits),
+                       CountsBytes(picture.width, picture.height), &error))
         return Complain(error, ExitWriteFailed);
     for (PartReader& part : parts) {
         std::optional<Refusal> refusal;

@@ -32,8 +32,15 @@ public:
         const std::size_t w = static_cast<std::size_t>(band.width);
         m_rows.clear();
         for (std::int32_t r = 0; r < band.rows; ++r) {
-            const std::uint8_t* rgb = band.rgb.data() + 3 * w * static_cast<std::size_t>(r);
-            m_rows.insert(m_rows.end(), rgb, rgb + 3 * w);
+            if (m_header.bits == 16) {
+                const std::uint16_t* wide = band.wide.data() + 3 * w * static_cast<std::size_t>(r);
+                for (std::size_t k = 0; k < 3 * w; ++k)
+                    m_rows.insert(m_rows.end(),
+                                  {static_cast<std::uint8_t>(wide[k] >> 8), static_cast<std::uint8_t>(wide[k] & 0xFF)});
+            } else {
+                const std::uint8_t* rgb = band.rgb.data() + 3 * w * static_cast<std::size_t>(r);
+                m_rows.insert(m_rows.end(), rgb, rgb + 3 * w);
+            }
             for (std::size_t x = 0; m_header.counts && x < w; ++x) {
                 std::uint8_t bytes[4];
                 PutLittle32(bytes, static_cast<std::uint32_t>(band.counts[w * static_cast<std::size_t>(r) + x]));
@@ -82,6 +89,8 @@ bool ReadField(const std::string& key, const std::string& value, PartHeader& h)
         h.options = value;
     else if (key == "counts" && (value == "yes" || value == "no"))
         h.counts = value == "yes";
+    else if (key == "depth" && value == "16")
+        h.bits = 16;
     else if (key == "picture" && ReadNumbers(value, n, 2) && fits(n[0], 1, MaxPictureSide)
              && fits(n[1], 1, MaxPictureSide))
         h.width = static_cast<std::int32_t>(n[0]), h.height = static_cast<std::int32_t>(n[1]);
@@ -115,7 +124,7 @@ std::string PartHeader::Text() const
     std::ostringstream out;
     out << FirstLine << "\nprogram " << program << "\npicture " << width << ' ' << height << "\nband " << band << ' '
         << bands << "\nrows " << range.firstRow << ' ' << range.rows << "\ncounts " << (counts ? "yes" : "no")
-        << "\noptions " << options << "\n\n";
+        << (bits == 16 ? "\ndepth 16" : "") << "\noptions " << options << "\n\n";
     return out.str();
 }
 
@@ -141,7 +150,7 @@ std::optional<std::pair<PartHeader, std::size_t>> ParsePartHeader(const std::str
     std::getline(lines, line);
     for (int fields = 0; std::getline(lines, line); ++fields) {
         const std::size_t space = line.find(' ');
-        if (space == std::string::npos || fields >= 6 || !ReadField(line.substr(0, space), line.substr(space + 1), h)) {
+        if (space == std::string::npos || fields >= 7 || !ReadField(line.substr(0, space), line.substr(space + 1), h)) {
             *fault = "is damaged: its header line " + Quoted(line) + " is not what a part holds";
             return std::nullopt;
         }
@@ -213,8 +222,8 @@ void PartReader::OpenRows()
     m_crc = crc32_z(0, nullptr, 0);
 }
 
-bool PartReader::ReadRows(std::int32_t rows, std::vector<std::uint8_t>& rgb, std::vector<std::int32_t>& counts,
-                          std::string* fault)
+bool PartReader::ReadRows(std::int32_t rows, std::vector<std::uint8_t>& rgb, std::vector<std::uint16_t>& wide,
+                          std::vector<std::int32_t>& counts, std::string* fault)
 {
     OpenRows();
     const PartHeader& h = m_header;
@@ -223,13 +232,21 @@ bool PartReader::ReadRows(std::int32_t rows, std::vector<std::uint8_t>& rgb, std
         return Fault(fault, "is truncated");
     m_crc = crc32_z(m_crc, m_bytes.data(), m_bytes.size());
     const std::size_t w = static_cast<std::size_t>(h.width);
-    rgb.resize(3 * w * static_cast<std::size_t>(rows));
+    const bool deep = h.bits == 16;
+    rgb.resize(deep ? 0 : 3 * w * static_cast<std::size_t>(rows));
+    wide.resize(deep ? 3 * w * static_cast<std::size_t>(rows) : 0);
     counts.resize(h.counts ? w * static_cast<std::size_t>(rows) : 0);
     for (std::int32_t r = 0; r < rows; ++r) {
         const std::uint8_t* row = m_bytes.data() + h.RowBytes() * static_cast<std::size_t>(r);
-        std::copy(row, row + 3 * w, rgb.begin() + static_cast<std::ptrdiff_t>(3 * w * static_cast<std::size_t>(r)));
+        const std::size_t first = 3 * w * static_cast<std::size_t>(r);
+        if (deep)
+            for (std::size_t k = 0; k < 3 * w; ++k)
+                wide[first + k] = static_cast<std::uint16_t>(row[2 * k] << 8 | row[2 * k + 1]);
+        else
+            std::copy(row, row + 3 * w, rgb.begin() + static_cast<std::ptrdiff_t>(first));
+        const std::uint8_t* rowCounts = row + h.ColourBytes();
         for (std::size_t x = 0; h.counts && x < w; ++x)
-            counts[w * static_cast<std::size_t>(r) + x] = static_cast<std::int32_t>(GetLittle32(row + 3 * w + 4 * x));
+            counts[w * static_cast<std::size_t>(r) + x] = static_cast<std::int32_t>(GetLittle32(rowCounts + 4 * x));
     }
     return true;
 }

@@ -15,14 +15,16 @@
 //     band K N
 //     rows FIRST COUNT
 //     counts yes|no
+//     depth 16           (only for 16 bits a colour component)
 //     options kind=... (every option that changes a pixel, reals exactly)
 //     <empty line>
-//     COUNT rows, each 3 W bytes red, green, blue, then with counts 4 W bytes
-//     of little-endian 32-bit counts
+//     COUNT rows, each 3 W bytes red, green, blue (6 W at depth 16, each
+//     component high byte first), then with counts 4 W bytes of
+//     little-endian 32-bit counts
 //     end CRC            (CRC-32 of the rows' bytes, 8 hex digits, and a newline)
 //
-// `head -7` shows what a part holds, and the rows are raw RGB that image
-// tools read with the size given.
+// `head -7` shows what a part holds (`head -8` at depth 16), and the rows
+// are raw RGB that image tools read with the size given.
 
 #include <cstdint>
 #include <fstream>
@@ -58,9 +60,17 @@ struct PartHeader {
     BandRange range;
     bool counts = false;
     std::string options;
+    int bits = 8;  // a colour component's: 8, or 16
 
     [[nodiscard]] std::string Text() const;
-    [[nodiscard]] std::uint64_t RowBytes() const noexcept { return (counts ? 7ull : 3ull) * std::uint64_t(width); }
+    [[nodiscard]] std::uint64_t ColourBytes() const noexcept
+    {
+        return (bits == 16 ? 6ull : 3ull) * std::uint64_t(width);
+    }
+    [[nodiscard]] std::uint64_t RowBytes() const noexcept
+    {
+        return ColourBytes() + (counts ? 4ull : 0ull) * std::uint64_t(width);
+    }
     [[nodiscard]] std::uint64_t FileBytes() const;  // header, rows and trailer
 };
 
@@ -96,10 +106,11 @@ public:
     [[nodiscard]] const std::string& Name() const noexcept { return m_name; }
     [[nodiscard]] const PartHeader& Header() const noexcept { return m_header; }
 
-    // The next `rows` rows: 3 W bytes of colour each into `rgb`, and their
+    // The next `rows` rows: 3 W bytes of colour each into `rgb` (or, at
+    // depth 16, 3 W components into `wide`, and `rgb` empty), and their
     // counts into `counts` (empty for a part without counts).
-    [[nodiscard]] bool ReadRows(std::int32_t rows, std::vector<std::uint8_t>& rgb, std::vector<std::int32_t>& counts,
-                                std::string* fault);
+    [[nodiscard]] bool ReadRows(std::int32_t rows, std::vector<std::uint8_t>& rgb, std::vector<std::uint16_t>& wide,
+                                std::vector<std::int32_t>& counts, std::string* fault);
 
     // After the last row: whether the rows match the trailer's checksum.
     [[nodiscard]] bool CheckEnd(std::string* fault);

@@ -182,6 +182,39 @@ TEST_F(PrintColour, SixteenBitsAComponentNearTheBytes)
     EXPECT_GT(unrounded, 1000);
 }
 
+// Parts of 16 bits a component stitch into the one-run picture, PNG and
+// PPM; not into a BMP, and not with parts of 8 bits.
+TEST_F(PrintColour, SixteenBitPartsStitchIntoTheOneRunPicture)
+{
+    const QStringList print = Words({"--smooth", "--samples", "2", "--depth", "16"});
+    Render(print, QStringLiteral("whole.png"), QStringLiteral("whole.counts"));
+    Render(print, QStringLiteral("whole.ppm"), QStringLiteral("whole.counts"));
+    QStringList parts;
+    for (int k = 0; k < 3; ++k) {
+        const QString part = QStringLiteral("p%1.part").arg(k);
+        const auto run = RunRender(
+            look + print + QStringList{QStringLiteral("--band"), QStringLiteral("%1/3").arg(k), part}, dir.path());
+        ASSERT_EQ(run.status, 0) << run.err.constData();
+        parts << part;
+    }
+    for (const QString& type : {QStringLiteral("png"), QStringLiteral("ppm")}) {
+        const QString stitched = QStringLiteral("stitched.") + type;
+        const auto stitch = RunRender(QStringList{QStringLiteral("stitch"), stitched} + parts, dir.path());
+        ASSERT_EQ(stitch.status, 0) << stitch.err.constData();
+        EXPECT_EQ(Contents(Path(stitched)), Contents(Path(QStringLiteral("whole.") + type))) << type.toStdString();
+    }
+    const auto bmp = RunRender(QStringList{QStringLiteral("stitch"), QStringLiteral("s.bmp")} + parts, dir.path());
+    EXPECT_EQ(bmp.status, ExitBadInput);
+    EXPECT_TRUE(bmp.err.contains("the parts hold 16 bits a colour component")) << bmp.err.constData();
+    EXPECT_FALSE(QFile::exists(Path(QStringLiteral("s.bmp"))));
+
+    const auto narrow = RunRender(look + Words({"--smooth", "--samples", "2", "--band", "1/3", "p1.part"}), dir.path());
+    ASSERT_EQ(narrow.status, 0) << narrow.err.constData();
+    const auto mixed = RunRender(QStringList{QStringLiteral("stitch"), QStringLiteral("m.png")} + parts, dir.path());
+    EXPECT_EQ(mixed.status, ExitBadInput);
+    EXPECT_TRUE(mixed.err.contains("was drawn with other options")) << mixed.err.constData();
+}
+
 struct BadFile {
     const char* name;
     const char* text;

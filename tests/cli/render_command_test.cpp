@@ -163,9 +163,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "--samples takes the 80-bit kernel's counts only"},
         Refusal{"depth_12", {"--depth", "12", "v.png"}, "--depth must be 8 or 16 (got '12')"},
         Refusal{"depth_16_bmp", {"--depth", "16", "v.bmp"}, "a BMP file holds 8 bits a component"},
-        Refusal{"depth_16_band",
-                {"--depth", "16", "--band", "0/2", "v.part"},
-                "--depth 16 draws a whole picture; a band's part holds 8 bits a component"}),
+        Refusal{"depth_16_stdout_bmp_name",
+                {"--depth", "16", "--counts", "c.bin", "v.BMP"},
+                "a BMP file holds 8 bits a component"}),
     [](const auto& info) { return info.param.name; });
 
 // zorvix-render, `zorvix render` and `zorvix` all print the one text.

@@ -33,15 +33,18 @@ protected:
     }
     void TearDown() override { fs::remove_all(folder); }
 
-    // Band 1 of 2 (rows 3 to 6), its pixels and counts numbered from 0.
-    std::string Write(bool counts)
+    // Band 1 of 2 (rows 3 to 6), its pixels and counts numbered from 0; at
+    // 16 bits, components whose two bytes differ.
+    std::string Write(bool counts, int bits = 8)
     {
-        header = {"Zorvix 4.0", Width, Height, 1, 2, BandOf(Height, 1, 2), counts, "kind=2 centre=..."};
+        header = {"Zorvix 4.0", Width, Height, 1, 2, BandOf(Height, 1, 2), counts, "kind=2 centre=...", bits};
         const std::int32_t pixels = Width * header.range.rows;
         rgb.clear();
+        wide.clear();
         values.clear();
         for (std::int32_t i = 0; i < pixels; ++i) {
             rgb.insert(rgb.end(), {std::uint8_t(i), std::uint8_t(i + 100), std::uint8_t(255 - i)});
+            wide.insert(wide.end(), {std::uint16_t(i * 2311 + 5), std::uint16_t(65535 - i * 257), std::uint16_t(i)});
             values.push_back(i * 40503 - 7);
         }
         const std::string name = (folder / "band.part").string();
@@ -55,9 +58,13 @@ protected:
             return counts ? std::span<const std::int32_t>(values.data() + first, n) : std::span<const std::int32_t>();
         };
         EXPECT_TRUE(writer->Begin());
-        EXPECT_TRUE(writer->Band({3, 2, Width, {rgb.data(), split}, countsFrom(0, Width * 2)}));
-        EXPECT_TRUE(writer->Band(
-            {5, 2, Width, {rgb.data() + split, rgb.size() - split}, countsFrom(Width * 2, values.size() - Width * 2)}));
+        EXPECT_TRUE(writer->Band({3, 2, Width, {rgb.data(), split}, countsFrom(0, Width * 2), {wide.data(), split}}));
+        EXPECT_TRUE(writer->Band({5,
+                                  2,
+                                  Width,
+                                  {rgb.data() + split, rgb.size() - split},
+                                  countsFrom(Width * 2, values.size() - Width * 2),
+                                  {wide.data() + split, wide.size() - split}}));
         EXPECT_TRUE(writer->End());
         EXPECT_TRUE(file->Commit(&error)) << error;
         return name;
@@ -66,27 +73,34 @@ protected:
     fs::path folder;
     PartHeader header;
     std::vector<std::uint8_t> rgb;
+    std::vector<std::uint16_t> wide;
     std::vector<std::int32_t> values;
 };
 
 TEST_F(PartFile, ReadsBackEveryRowAndCountInAnySlices)
 {
-    for (const bool counts : {true, false}) {
-        PartReader reader(Write(counts));
-        std::string fault;
-        ASSERT_TRUE(reader.Check("Zorvix 4.0", &fault)) << fault;
-        EXPECT_EQ(reader.Header().Text(), header.Text());
-        std::vector<std::uint8_t> allRgb, sliceRgb;
-        std::vector<std::int32_t> allCounts, sliceCounts;
-        for (const std::int32_t rows : {1, 3}) {
-            ASSERT_TRUE(reader.ReadRows(rows, sliceRgb, sliceCounts, &fault)) << fault;
-            allRgb.insert(allRgb.end(), sliceRgb.begin(), sliceRgb.end());
-            allCounts.insert(allCounts.end(), sliceCounts.begin(), sliceCounts.end());
+    for (const int bits : {8, 16})
+        for (const bool counts : {true, false}) {
+            PartReader reader(Write(counts, bits));
+            std::string fault;
+            ASSERT_TRUE(reader.Check("Zorvix 4.0", &fault)) << fault;
+            EXPECT_EQ(reader.Header().Text(), header.Text());
+            EXPECT_EQ(reader.Header().bits, bits);
+            EXPECT_EQ(header.Text().find("depth 16") != std::string::npos, bits == 16);
+            std::vector<std::uint8_t> allRgb, sliceRgb;
+            std::vector<std::uint16_t> allWide, sliceWide;
+            std::vector<std::int32_t> allCounts, sliceCounts;
+            for (const std::int32_t rows : {1, 3}) {
+                ASSERT_TRUE(reader.ReadRows(rows, sliceRgb, sliceWide, sliceCounts, &fault)) << fault;
+                allRgb.insert(allRgb.end(), sliceRgb.begin(), sliceRgb.end());
+                allWide.insert(allWide.end(), sliceWide.begin(), sliceWide.end());
+                allCounts.insert(allCounts.end(), sliceCounts.begin(), sliceCounts.end());
+            }
+            EXPECT_TRUE(reader.CheckEnd(&fault)) << fault;
+            EXPECT_EQ(allRgb, bits == 8 ? rgb : std::vector<std::uint8_t>{});
+            EXPECT_EQ(allWide, bits == 16 ? wide : std::vector<std::uint16_t>{});
+            EXPECT_EQ(allCounts, counts ? values : std::vector<std::int32_t>{});
         }
-        EXPECT_TRUE(reader.CheckEnd(&fault)) << fault;
-        EXPECT_EQ(allRgb, rgb);
-        EXPECT_EQ(allCounts, counts ? values : std::vector<std::int32_t>{});
-    }
 }
 
 struct Damage {
@@ -126,9 +140,10 @@ TEST_P(DamagedPart, IsRefusedInOneLineThatNamesIt)
     bool whole = reader.Check("Zorvix 4.0", &fault);
     EXPECT_EQ(whole, !GetParam().atCheck) << fault;
     std::vector<std::uint8_t> slice;
+    std::vector<std::uint16_t> wideSlice;
     std::vector<std::int32_t> counts;
     if (whole)
-        whole = reader.ReadRows(header.range.rows, slice, counts, &fault) && reader.CheckEnd(&fault);
+        whole = reader.ReadRows(header.range.rows, slice, wideSlice, counts, &fault) && reader.CheckEnd(&fault);
     EXPECT_FALSE(whole);
     EXPECT_EQ(fault.find('\n'), std::string::npos) << fault;
     EXPECT_TRUE(fault.starts_with("'" + name + "'") || fault.starts_with("cannot read '" + name + "'")) << fault;
