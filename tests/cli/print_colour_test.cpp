@@ -37,6 +37,21 @@ protected:
         ASSERT_EQ(run.status, 0) << run.err.constData();
     }
 
+    // The three parts p0.part ... p2.part of the picture with `options`.
+    QStringList Parts(const QStringList& options)
+    {
+        QStringList parts;
+        for (int k = 0; k < 3; ++k) {
+            const QString part = QStringLiteral("p%1.part").arg(k);
+            const auto run =
+                RunRender(look + options + QStringList{QStringLiteral("--band"), QStringLiteral("%1/3").arg(k), part},
+                          dir.path());
+            EXPECT_EQ(run.status, 0) << run.err.constData();
+            parts << part;
+        }
+        return parts;
+    }
+
     static void Write(const QString& path, const QByteArray& bytes)
     {
         QFile file(path);
@@ -112,14 +127,7 @@ TEST_F(PrintColour, BandsStitchIntoTheOneRunPicture)
                             QStringLiteral("--palette"),         Tango,
                             QStringLiteral("--palette-density"), QStringLiteral("0.3")};
     Render(print, QStringLiteral("whole.ppm"), QStringLiteral("whole.counts"));
-    QStringList parts;
-    for (int k = 0; k < 3; ++k) {
-        const QString part = QStringLiteral("p%1.part").arg(k);
-        const auto run = RunRender(
-            look + print + QStringList{QStringLiteral("--band"), QStringLiteral("%1/3").arg(k), part}, dir.path());
-        ASSERT_EQ(run.status, 0) << run.err.constData();
-        parts << part;
-    }
+    const QStringList parts = Parts(print);
     const auto stitch =
         RunRender(QStringList{QStringLiteral("stitch"), QStringLiteral("stitched.ppm")} + parts, dir.path());
     ASSERT_EQ(stitch.status, 0) << stitch.err.constData();
@@ -189,14 +197,7 @@ TEST_F(PrintColour, SixteenBitPartsStitchIntoTheOneRunPicture)
     const QStringList print = Words({"--smooth", "--samples", "2", "--depth", "16"});
     Render(print, QStringLiteral("whole.png"), QStringLiteral("whole.counts"));
     Render(print, QStringLiteral("whole.ppm"), QStringLiteral("whole.counts"));
-    QStringList parts;
-    for (int k = 0; k < 3; ++k) {
-        const QString part = QStringLiteral("p%1.part").arg(k);
-        const auto run = RunRender(
-            look + print + QStringList{QStringLiteral("--band"), QStringLiteral("%1/3").arg(k), part}, dir.path());
-        ASSERT_EQ(run.status, 0) << run.err.constData();
-        parts << part;
-    }
+    const QStringList parts = Parts(print);
     for (const QString& type : {QStringLiteral("png"), QStringLiteral("ppm")}) {
         const QString stitched = QStringLiteral("stitched.") + type;
         const auto stitch = RunRender(QStringList{QStringLiteral("stitch"), stitched} + parts, dir.path());
