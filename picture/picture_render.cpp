@@ -86,9 +86,9 @@ void PutWide(std::vector<std::uint16_t>& wide, std::size_t i, const WideColour& 
 }
 
 // A band's colours as a band hook takes them: the wide ones only with --depth 16.
-PictureBand BandOf(std::int32_t firstRow, std::int32_t rows, std::int32_t width, const std::vector<std::uint8_t>& rgb,
-                   const std::vector<std::int32_t>& counts, const std::vector<std::uint16_t>& wide,
-                   const PrintColouring& print)
+PictureBand HandedBand(std::int32_t firstRow, std::int32_t rows, std::int32_t width,
+                       const std::vector<std::uint8_t>& rgb, const std::vector<std::int32_t>& counts,
+                       const std::vector<std::uint16_t>& wide, const PrintColouring& print)
 {
     return {firstRow, rows,   width,
             rgb,      counts, print.wide ? std::span<const std::uint16_t>(wide) : std::span<const std::uint16_t>()};
@@ -301,7 +301,7 @@ struct PictureLoop : PictureJob {
     [[nodiscard]] bool Hand(const Band& band)
     {
         ColourBand(*band.grid);
-        return HandOn(hooks, BandOf(band.firstRow, band.grid->Layout().rows, view.width, rgb, counts, wide, print));
+        return HandOn(hooks, HandedBand(band.firstRow, band.grid->Layout().rows, view.width, rgb, counts, wide, print));
     }
 
     // Bands of `step` rows, each coloured and handed on while the next is counted.
@@ -513,7 +513,7 @@ struct SampledLoop : PictureJob {
             [&](const Part& part) {
                 ColourPart(part, orbits);
                 return part.own || part.last < view.width
-                       || HandOn(hooks, BandOf(part.row, part.rows, view.width, rgb, counts, wide, print));
+                       || HandOn(hooks, HandedBand(part.row, part.rows, view.width, rgb, counts, wide, print));
             });
     }
 
@@ -597,7 +597,7 @@ struct SampledLoop : PictureJob {
             const std::int32_t band = std::min(step, firstRow + rows - row);
             if (!AdaptiveBand(row, band))
                 return PictureOutcome::Stopped;
-            if (!HandOn(hooks, BandOf(row, band, view.width, rgb, counts, wide, print)))
+            if (!HandOn(hooks, HandedBand(row, band, view.width, rgb, counts, wide, print)))
                 return StopAsked(hooks.stop) ? PictureOutcome::Stopped : PictureOutcome::Refused;
         }
         return StopAsked(hooks.stop) ? PictureOutcome::Stopped : PictureOutcome::Done;
@@ -641,7 +641,7 @@ PictureOutcome RenderCountedRows(std::int32_t width, const RowCounter& counter, 
         if (!counter(row, band, counts))
             return PictureOutcome::Stopped;
         ColourCounts(s, c, boxes, *colours, counts, rgb, print, wide);
-        if (!HandOn(hooks, BandOf(row, band, width, rgb, counts, wide, print)))
+        if (!HandOn(hooks, HandedBand(row, band, width, rgb, counts, wide, print)))
             return StopAsked(hooks.stop) ? PictureOutcome::Stopped : PictureOutcome::Refused;
     }
     return StopAsked(hooks.stop) ? PictureOutcome::Stopped : PictureOutcome::Done;
