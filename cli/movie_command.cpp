@@ -76,8 +76,8 @@ Status DrawFrameFile(const RenderOptions& o, int frame, StillHooks hooks, const 
     std::string error;
     if (!outputs.Open(o.output, std::string(), &error))
         return Complain(error, ExitBadInput);
-    outputs.pictureWriter = PictureWriter(o.type, *outputs.picture, o.width, o.height, o.compression);
-    if (!outputs.Begin(PictureBytes(o.type, o.width, o.height), std::nullopt, &error))
+    outputs.pictureWriter = PictureWriter(o.type, *outputs.picture, o.width, o.height, o.compression, o.depth);
+    if (!outputs.Begin(PictureBytes(o.type, o.width, o.height, o.depth), std::nullopt, &error))
         return Complain(error, ExitWriteFailed);
     hooks.band = [&outputs](const PictureBand& band) { return outputs.Band(band); };
     const PictureOutcome outcome = DrawStill(o, {0, o.height}, hooks, stopSignals.Flag(), pool);

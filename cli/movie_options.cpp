@@ -83,8 +83,6 @@ std::optional<std::string> ReadLong(const std::vector<std::string>& args, std::s
         return std::string("a movie's pieces of work are ranges of frames: give --frame-range, not --band");
     if (name == "counts")
         return std::string("a movie writes no counts files; leave out --counts");
-    if (name == "depth")
-        return std::string("a movie's frames hold 8 bits a component; leave out --depth");
     std::optional<std::string>* own = OwnValue(name, w);
     if (own == nullptr && !TakesValue(name)) {
         w.still.push_back(word);  // a switch, or unknown: the still's rules say which
@@ -408,6 +406,9 @@ std::optional<std::string> ReadFrames(const MovieWords& w, const Ends& ends, Mov
             return "frame " + std::to_string(f) + " (--half-width " + ScientificText(hwf)
                    + "): " + StillComplaint(still.error);
         const RenderOptions& o = still.options;
+        if (m.stream && m.action == MovieCommand::Action::Draw && o.depth == 16)
+            return std::string("a YUV4MPEG2 stream holds 8 bits a component; for --depth 16 write PNG or PPM frames "
+                               "(an OUTPUT with %d)");
         if (m.stream && m.action == MovieCommand::Action::Draw
             && static_cast<long long>(o.width) * o.height > MaxStreamPixels)
             return "a YUV4MPEG2 stream holds a frame in memory: at most " + std::to_string(MaxStreamPixels)

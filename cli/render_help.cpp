@@ -80,8 +80,8 @@ OPTIONS
                        (default 6)
     --depth N          bits a colour component, 8 or 16 (default 8); 16
                        keeps the mixes of --smooth, --palette, --distance
-                       and --samples unrounded to 8 bits, for prints (PNG
-                       and PPM, and parts for them)
+                       and --samples unrounded to 8 bits, for prints:
+                       PNG and PPM pictures, parts and movie frames
     --counts FILE      also write the escape counts: W x H little-endian
                        32-bit integers, rows from the top, each from the left;
                        with --band the counts go into the part instead

@@ -184,6 +184,30 @@ TEST(Movie, FramesAreTheListedStillsOnAnyThreadsAndRange)
     }
 }
 
+// Frames of 16 bits a component are the listed stills, PNG and PPM alike.
+TEST(Movie, SixteenBitFramesAreTheListedStills)
+{
+    const QTemporaryDir dir;
+    const std::vector<std::string> words =
+        With(Zoom, {"--frames", "3", "--half-width", "1e-3", "--smooth", "--depth", "16"});
+    RunOk(With(words, {"f-%d.png"}), dir.path());
+    RunOk(With(words, {"f-%d.ppm"}), dir.path());
+    const auto lines = Listed(RunOk(With(words, {"--list", "-"}), dir.path()));
+    ASSERT_EQ(lines.size(), 3u);
+    for (int f = 0; f < 3; ++f) {
+        const QImage frame(dir.filePath(Name("f-%d.png", f)));
+        EXPECT_EQ(frame.depth(), 64) << "frame " << f;
+        for (const char* type : {"png", "ppm"}) {
+            const std::string still = std::string("still.") + type;
+            RunOk(With(std::vector<std::string>(lines[f].begin() + 1, lines[f].end()), {"-q", still.c_str()}),
+                  dir.path());
+            EXPECT_EQ(Contents(dir.filePath(QString::fromStdString(still))),
+                      Contents(dir.filePath(Name((std::string("f-%d.") + type).c_str(), f))))
+                << "frame " << f << " " << type;
+        }
+    }
+}
+
 // A frame whose file is there is kept as it is; the missing ones are drawn.
 TEST(Movie, RunAgainDrawsOnlyWhatIsMissing)
 {
@@ -278,6 +302,9 @@ INSTANTIATE_TEST_SUITE_P(
         MovieRefusal{"two_outputs", {"f-%d.png", "g-%d.png"}, "give exactly one OUTPUT"},
         MovieRefusal{"band", {"--band", "1/2", "f-%d.png"}, "give --frame-range, not --band"},
         MovieRefusal{"counts", {"--counts", "c.bin", "f-%d.png"}, "leave out --counts"},
+        MovieRefusal{"sixteen_bits_in_a_stream", {"--depth", "16", "m.y4m"}, "a YUV4MPEG2 stream holds 8 bits"},
+        MovieRefusal{"sixteen_bits_on_standard_output", {"--depth", "16", "-"}, "a YUV4MPEG2 stream holds 8 bits"},
+        MovieRefusal{"sixteen_bit_bmp_frames", {"--depth", "16", "f-%d.bmp"}, "a BMP file holds 8 bits a component"},
         MovieRefusal{"random_colours_without_seed", {"--mode", "2", "f-%d.png"}, "needs --seed or --colour-draws"},
         MovieRefusal{"zoom_from_zero", {"--zoom-from", "0", "f-%d.png"}, "--zoom-from must be a positive number"},
         MovieRefusal{"stream_frame_too_large", {"--size", "20000x20000", "-"}, "holds a frame in memory"},
