@@ -11,17 +11,11 @@ namespace zorvix {
 
 namespace {
 
-// The byte of 255 e(l) by the formula, in 80 bits, rounded to nearest.
-std::int64_t FormulaByte(double linear) noexcept
-{
-    const long double l = linear;
-    const long double e = l <= 0.0031308L ? 12.92L * l : 1.055L * std::pow(l, 1 / 2.4L) - 0.055L;
-    return std::llrint(255 * e);
-}
-
 // b^power for b in (0, 1] and power > 0, in long double: b = 2^-k y with y
 // in [1/2, 1], and e^t = 2^m e^(t - m log 2) with t - m log 2 in
-// (-log 2, 0]. Plain arithmetic alone, so the same at run time everywhere.
+// (-log 2, 0]. Plain arithmetic alone, so the same at run time everywhere,
+// where x87's own logarithm and exponential steps need not round alike on
+// every processor.
 constexpr long double PowerOf(long double b, long double power)
 {
     using natural_exp_detail::ExpSeries;
@@ -48,6 +42,12 @@ constexpr long double Decoded(long double e)
 constexpr long double Encoding(long double l)
 {
     return l <= 0.0031308L ? 12.92L * l : 1.055L * PowerOf(l, 1 / 2.4L) - 0.055L;
+}
+
+// The byte of 255 e(l) by the formula, in 80 bits, rounded to nearest.
+std::int64_t FormulaByte(double linear) noexcept
+{
+    return std::llrint(255 * Encoding(linear));
 }
 
 // Each byte's linear value, worked out by the compiler in long double and
@@ -93,7 +93,8 @@ LinearLight::LinearLight()
     m_linear = DecodedBytes;
     for (std::size_t k = 0; k < m_starts.size(); ++k) {
         const long double e = (static_cast<long double>(k) + 0.5L) / 255;
-        const long double l = e <= 12.92L * 0.0031308L ? e / 12.92L : std::pow((e + 0.055L) / 1.055L, 2.4L);
+        // The encoding inverted, near enough to start from.
+        const long double l = e <= 12.92L * 0.0031308L ? e / 12.92L : PowerOf((e + 0.055L) / 1.055L, 2.4L);
         auto start = static_cast<double>(l);
         while (FormulaByte(start) <= static_cast<std::int64_t>(k))
             start = std::nextafter(start, 2.0);

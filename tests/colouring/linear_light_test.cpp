@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// sRGB's transfer function against its formulas worked out in 80 bits.
+// sRGB's transfer function against its formulas worked out in 80 bits, and
+// against MPFR where a byte changes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +20,32 @@ std::int64_t NearestByte(double linear)
     const long double l = std::clamp(static_cast<long double>(linear), 0.0L, 1.0L);
     const long double e = l <= 0.0031308L ? 12.92L * l : 1.055L * std::pow(l, 1 / 2.4L) - 0.055L;
     return std::llrint(255 * e);
+}
+
+// The byte nearest 255 e(l) of the exact encoding, by MPFR.
+std::int64_t ExactByte(double linear)
+{
+    mpfr_t l, e, constant;
+    mpfr_inits2(200, l, e, constant, static_cast<mpfr_ptr>(nullptr));
+    mpfr_set_d(l, linear, MPFR_RNDN);
+    mpfr_set_str(constant, "0.0031308", 10, MPFR_RNDN);
+    if (mpfr_cmp(l, constant) <= 0) {
+        mpfr_set_str(constant, "12.92", 10, MPFR_RNDN);
+        mpfr_mul(e, l, constant, MPFR_RNDN);
+    } else {
+        mpfr_set_ui(constant, 5, MPFR_RNDN);
+        mpfr_div_ui(constant, constant, 12, MPFR_RNDN);  // 1 / 2.4
+        mpfr_pow(e, l, constant, MPFR_RNDN);
+        mpfr_set_str(constant, "1.055", 10, MPFR_RNDN);
+        mpfr_mul(e, e, constant, MPFR_RNDN);
+        mpfr_set_str(constant, "0.055", 10, MPFR_RNDN);
+        mpfr_sub(e, e, constant, MPFR_RNDN);
+    }
+    mpfr_mul_ui(e, e, 255, MPFR_RNDN);
+    mpfr_rint(e, e, MPFR_RNDN);
+    const long byte = mpfr_get_si(e, MPFR_RNDN);
+    mpfr_clears(l, e, constant, static_cast<mpfr_ptr>(nullptr));
+    return byte;
 }
 
 TEST(LinearLight, EveryByteThereAndBack)
@@ -77,6 +104,9 @@ TEST(LinearLight, TheNearestByteOfAnyValue)
         for (int step = 0; step < 3; ++step) {
             values.push_back(above);
             values.push_back(below);
+            // Where the bytes change, the exact encoding's byte too.
+            EXPECT_EQ(light.Encoded(above), ExactByte(above)) << "linear " << above;
+            EXPECT_EQ(light.Encoded(below), ExactByte(below)) << "linear " << below;
             above = std::nextafter(above, 2.0);
             below = std::nextafter(below, -1.0);
         }
