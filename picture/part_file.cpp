@@ -33,10 +33,7 @@ public:
         m_rows.clear();
         for (std::int32_t r = 0; r < band.rows; ++r) {
             if (m_header.bits == 16) {
-                const std::uint16_t* wide = band.wide.data() + 3 * w * static_cast<std::size_t>(r);
-                for (std::size_t k = 0; k < 3 * w; ++k)
-                    m_rows.insert(m_rows.end(),
-                                  {static_cast<std::uint8_t>(wide[k] >> 8), static_cast<std::uint8_t>(wide[k] & 0xFF)});
+                AppendBig16(band.wide.subspan(3 * w * static_cast<std::size_t>(r), 3 * w), m_rows);
             } else {
                 const std::uint8_t* rgb = band.rgb.data() + 3 * w * static_cast<std::size_t>(r);
                 m_rows.insert(m_rows.end(), rgb, rgb + 3 * w);
@@ -241,7 +238,7 @@ bool PartReader::ReadRows(std::int32_t rows, std::vector<std::uint8_t>& rgb, std
         const std::size_t first = 3 * w * static_cast<std::size_t>(r);
         if (deep)
             for (std::size_t k = 0; k < 3 * w; ++k)
-                wide[first + k] = static_cast<std::uint16_t>(row[2 * k] << 8 | row[2 * k + 1]);
+                wide[first + k] = GetBig16(row + 2 * k);
         else
             std::copy(row, row + 3 * w, rgb.begin() + static_cast<std::ptrdiff_t>(first));
         const std::uint8_t* rowCounts = row + h.ColourBytes();

@@ -23,11 +23,8 @@ std::span<const std::uint8_t> BandBytes(const PictureBand& band, int bits, std::
 {
     if (bits != 16)
         return band.rgb;
-    scratch.resize(2 * band.wide.size());
-    for (std::size_t i = 0; i < band.wide.size(); ++i) {
-        scratch[2 * i] = static_cast<std::uint8_t>(band.wide[i] >> 8);
-        scratch[2 * i + 1] = static_cast<std::uint8_t>(band.wide[i] & 0xFF);
-    }
+    scratch.clear();
+    AppendBig16(band.wide, scratch);
     return scratch;
 }
 
