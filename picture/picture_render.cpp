@@ -143,27 +143,45 @@ struct OrbitColours {
     // Inline in the pixel loops: a call a pixel cost a fifth of the colouring.
     [[nodiscard, gnu::always_inline]] Colour Of(std::int32_t count, const OrbitMeasures& measures)
     {
-        if (count < 0 || count >= s.nmax)
-            return cache.Of(s, c, boxes, count);
-        const Colour colour = print.smooth ? Continuous(measures.continuousCount) : cache.Of(s, c, boxes, count);
-        return print.distance ? ScaleColour(colour, DistanceShade(measures.distance, pixel)) : colour;
+        return ColourOf<false>(count, measures);
     }
-
-    // The palette at nu, or the mode's colours of the counts either side of it mixed.
-    [[nodiscard, gnu::always_inline]] Colour Continuous(double nu) { return ContinuousOf<false>(nu); }
-
-    // Of at 16 bits a component, from the mixes before they are rounded.
+    // The same at 16 bits a component, from the mixes before they are rounded.
     [[nodiscard]] WideColour WideOf(std::int32_t count, const OrbitMeasures& measures)
     {
-        if (count < 0 || count >= s.nmax)
-            return Widened(cache.Of(s, c, boxes, count));
-        const WideColour colour =
-            print.smooth ? ContinuousOf<true>(measures.continuousCount) : WideOfCount(s, c, boxes, cache, print, count);
-        return print.distance ? ScaleWide(colour, DistanceShade(measures.distance, pixel)) : colour;
+        return ColourOf<true>(count, measures);
     }
 
     template <bool Wide>
-    [[nodiscard, gnu::always_inline]] std::conditional_t<Wide, WideColour, Colour> ContinuousOf(double nu)
+    using ColourType = std::conditional_t<Wide, WideColour, Colour>;
+
+    template <bool Wide>
+    [[nodiscard, gnu::always_inline]] ColourType<Wide> ColourOf(std::int32_t count, const OrbitMeasures& measures)
+    {
+        if (count < 0 || count >= s.nmax) {
+            if constexpr (Wide)
+                return Widened(cache.Of(s, c, boxes, count));
+            else
+                return cache.Of(s, c, boxes, count);
+        }
+        ColourType<Wide> colour{};
+        if (print.smooth)
+            colour = ContinuousOf<Wide>(measures.continuousCount);
+        else if constexpr (Wide)
+            colour = WideOfCount(s, c, boxes, cache, print, count);
+        else
+            colour = cache.Of(s, c, boxes, count);
+        if (!print.distance)
+            return colour;
+        const double shade = DistanceShade(measures.distance, pixel);
+        if constexpr (Wide)
+            return ScaleWide(colour, shade);
+        else
+            return ScaleColour(colour, shade);
+    }
+
+    // The palette at nu, or the mode's colours of the counts either side of it mixed.
+    template <bool Wide>
+    [[nodiscard, gnu::always_inline]] ColourType<Wide> ContinuousOf(double nu)
     {
         if (print.palette) {
             if constexpr (Wide)
@@ -547,10 +565,8 @@ struct SampledLoop : PictureJob {
                 const std::size_t i = static_cast<std::size_t>(r) * view.width + x;
                 counts[i] = own->Peek(own->IndexOf(x, y - top));
                 PutColour(rgb, i, at(x, y));
-                if (print.wide) {
-                    const std::int32_t index = own->IndexOf(x, y - top);
-                    PutWide(wide, i, orbits.WideOf(own->Peek(index), own->Measures(index)));
-                }
+                if (print.wide)
+                    PutWide(wide, i, orbits.WideOf(counts[i], own->Measures(own->IndexOf(x, y - top))));
                 const Colour here = at(x, y);
                 if ((x > 0 && Differs(here, at(x - 1, y))) || (x + 1 < view.width && Differs(here, at(x + 1, y)))
                     || (y > top && Differs(here, at(x, y - 1))) || (y + 1 < bottom && Differs(here, at(x, y + 1))))
