@@ -131,21 +131,15 @@ std::int32_t CountGrid::ComputeClaimed(std::int32_t index) noexcept
 {
     const std::int32_t column = index / m_layout.rows;
     const std::int32_t row = index % m_layout.rows;
-    std::int32_t count = 0;
     if (!m_kept.Any()) {
-        count = FastEscapeCount(m_layout.inputs, Cre(column), Cim(row), m_layout.cycles);
-    } else {
-        OrbitSummary end;
-        count = FastEscapeDetail(m_layout.inputs, Cre(column), Cim(row), m_layout.cycles, m_kept.Detail(), end);
-        const auto i = static_cast<std::size_t>(index);
-        if (m_continuous)
-            m_continuous[i] = m_counter.Of(end, count);
-        if (m_distance)
-            m_distance[i] = DistanceEstimate(end);
+        const std::int32_t count = FastEscapeCount(m_layout.inputs, Cre(column), Cim(row), m_layout.cycles);
+        Publish(index, count);
+        return count;
     }
-    std::atomic<std::int32_t>& slot = Slot(index);
-    slot.store(count, std::memory_order_release);
-    slot.notify_all();
+    OrbitSummary detail;
+    const std::int32_t count =
+        FastEscapeDetail(m_layout.inputs, Cre(column), Cim(row), m_layout.cycles, m_kept.Detail(), detail);
+    Publish(index, count, detail);
     return count;
 }
 
@@ -190,6 +184,10 @@ void CountGrid::Work() noexcept
         if (first >= m_size)
             return;
         const std::int32_t end = std::min(m_size, first + chunk);
+        if (m_kept.Any()) {
+            ComputeWithMeasures(first, end);
+            continue;
+        }
         for (std::int32_t i = first; i < end && !Stopped(); ++i)
             if (Claim(i))
                 ComputeClaimed(i);

@@ -125,6 +125,26 @@ private:
     [[nodiscard]] bool Stopped() const noexcept;
     [[nodiscard]] bool Claim(std::int32_t index) noexcept;
     std::int32_t ComputeClaimed(std::int32_t index) noexcept;
+    // Claims what it can of pixels `first` ... `end` - 1, at most a chunk, of
+    // a grid that keeps measures, and computes and publishes them
+    // (count_grid_measures.cpp).
+    void ComputeWithMeasures(std::int32_t first, std::int32_t end) noexcept;
+    // The measures of `detail` written, then the count published.
+    void Publish(std::int32_t index, std::int32_t count, const OrbitSummary& detail) noexcept
+    {
+        const auto i = static_cast<std::size_t>(index);
+        if (m_continuous)
+            m_continuous[i] = m_counter.Of(detail, count);
+        if (m_distance)
+            m_distance[i] = DistanceEstimate(detail);
+        Publish(index, count);
+    }
+    void Publish(std::int32_t index, std::int32_t count) noexcept
+    {
+        std::atomic<std::int32_t>& slot = Slot(index);
+        slot.store(count, std::memory_order_release);
+        slot.notify_all();
+    }
 
     GridLayout m_layout;
     PlanePoints m_cre;  // per column

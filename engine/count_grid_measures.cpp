@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The chunks of a count grid that keeps measures. Beside fast_escape_end.cpp,
+// the kernel's loops are instantiated here with the iterate that failed the
+// escape test (the linker keeps one copy of each), and inlined into the loop
+// over a chunk's pixels with the formula's kind chosen once.
+//
+// A pixel's steps past the escape and its logarithms are one chain of
+// dependent operations a few hundred cycles long. Run straight after each
+// pixel's kernel, each such chain held the next pixel's kernel back; run
+// after all of a chunk's kernels, the chains of different pixels overlap, and
+// the continuous count costs about half as much again over the counts alone.
+#include <array>
+#include <cmath>
+
+#include "engine/count_grid.h"
+#include "engine/fast_escape_loops.h"
+#include "engine/orbit_steps.h"
+
+namespace zorvix {
+
+namespace {
+
+// A claimed pixel between its kernel and its steps past the escape: the
+// kernel's final z rounded to doubles, which is where those steps start.
+struct Counted {
+    std::int32_t index;
+    std::int32_t column;
+    std::int32_t row;
+    std::int32_t count;
+    double re;
+    double im;
+};
+
+}  // namespace
+
+void CountGrid::ComputeWithMeasures(std::int32_t first, std::int32_t end) noexcept
+{
+    RequireFloatMode();
+    const KernelInputs& in = m_layout.inputs;
+    const OrbitDetail detail = m_kept.Detail();
+    std::array<Counted, Chunk> counted;
+    const bool known = WithKind(in.kind, [&]<std::uint8_t K>() {
+        std::size_t n = 0;
+        for (std::int32_t i = first; i < end && n < counted.size() && !Stopped(); ++i) {
+            if (!Claim(i))
+                continue;
+            const std::int32_t column = i / m_layout.rows, row = i % m_layout.rows;
+            const fast_loops::Ended ended = fast_loops::KindEscape<K, true>(in, Cre(column), Cim(row), m_layout.cycles);
+            counted[n++] = {
+                i, column, row, ended.work.count, static_cast<double>(ended.re), static_cast<double>(ended.im)};
+        }
+        for (std::size_t k = 0; k < n; ++k) {
+            const Counted& p = counted[k];
+            OrbitSummary summary{};
+            if (p.count < in.Nmax && detail == OrbitDetail::EndWithDerivative) {
+                const OrbitEnd e = orbit_steps::Follow<K, true>(in, Cre(p.column), Cim(p.row), p.count, Continuation{});
+                summary = {e.steps, orbit_steps::LogModulus(e.re, e.im), orbit_steps::LogModulus(e.dre, e.dim)};
+            } else if (p.count < in.Nmax) {
+                const OrbitEnd e = orbit_steps::Continue<K, false>({p.re, p.im, p.count, 0, 0}, Cre(p.column),
+                                                                   Cim(p.row), Continuation{});
+                // With no step taken, where |z|^2 is beyond a double, the
+                // logarithm reads the kernel's 80-bit z: the orbit is run
+                // again for it.
+                if (e.steps == p.count && !std::isnormal(p.re * p.re + p.im * p.im))
+                    static_cast<void>(
+                        FastEscapeDetail(in, Cre(p.column), Cim(p.row), m_layout.cycles, detail, summary));
+                else
+                    summary = {e.steps, orbit_steps::LogModulus(e.re, e.im), 0};
+            }
+            Publish(p.index, p.count, summary);
+        }
+    });
+    if (known)
+        return;
+    for (std::int32_t i = first; i < end && !Stopped(); ++i)
+        if (Claim(i))
+            ComputeClaimed(i);
+}
+
+}  // namespace zorvix
