@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "engine/count_grid.h"
 #include "engine/escape.h"
@@ -212,7 +213,8 @@ TEST(OrbitEnd, OnlyTheAbsoluteValueKindsHaveNoComplexDerivative)
 // number of threads. The kernel's own call gives each pixel's end as the
 // reference continues it, and the grid keeps that end's continuous count and
 // distance estimate, bit for bit: every kind, below and above the limit
-// where the kernel tries proofs.
+// where the kernel tries proofs, and from a z0 beyond the doubles, where
+// the logarithm reads the kernel's own 80-bit z.
 TEST(CountGridDetail, SameCountsAndEachPixelsOwnEnd)
 {
     std::vector<Extended> re, im;
@@ -224,19 +226,21 @@ TEST(CountGridDetail, SameCountsAndEachPixelsOwnEnd)
     const auto cim = std::make_shared<const std::vector<Extended>>(im);
     WorkerPool pool(2);
     for (const FormulaRow& row : Formulas)
-        for (const std::int32_t nmax : {100, 400})
+        for (const auto& [nmax, z0] : {std::pair{100, 0.0L}, std::pair{400, 0.0L}, std::pair{100, 1e400L}})
             for (const MeasuresKept kept :
                  {MeasuresKept{true, false}, MeasuresKept{false, true}, MeasuresKept{true, true}}) {
-                const KernelInputs in = Inputs(row.kind, nmax);
+                KernelInputs in = Inputs(row.kind, nmax);
+                in.Xo = z0;
                 const auto grid = std::make_shared<CountGrid>(in, cre, cim, nullptr, kept);
                 ComputeAll(grid, &pool);
                 const bool derivative = kept.distance;
                 const ContinuousCounter counter(in.EscapeLimit, in.kind);
                 for (std::int32_t x = 0; x < 64; ++x)
                     for (std::int32_t y = 0; y < 24; ++y) {
-                        SCOPED_TRACE(std::string(row.name) + ", Nmax " + std::to_string(nmax) + ", pixel "
-                                     + std::to_string(x) + "," + std::to_string(y)
-                                     + (kept.continuousCount ? ", nu" : "") + (kept.distance ? ", distance" : ""));
+                        SCOPED_TRACE(std::string(row.name) + ", Nmax " + std::to_string(nmax)
+                                     + (z0 == 0 ? "" : ", z0 1e400") + ", pixel " + std::to_string(x) + ","
+                                     + std::to_string(y) + (kept.continuousCount ? ", nu" : "")
+                                     + (kept.distance ? ", distance" : ""));
                         const std::int32_t i = grid->IndexOf(x, y);
                         const std::int32_t count = grid->Peek(i);
                         ASSERT_EQ(count, EscapeCount(in, re[x], im[y]));
