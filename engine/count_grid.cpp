@@ -86,11 +86,6 @@ CountGrid::CountGrid(const GridLayout& layout, PlanePoints cre, PlanePoints cim,
         Slot(i).store(Pending, std::memory_order_relaxed);
 }
 
-bool CountGrid::Stopped() const noexcept
-{
-    return Dropped() || StopAsked(m_stop);
-}
-
 bool CountGrid::Matches(const GridLayout& layout) const noexcept
 {
     return m_layout.columns == layout.columns && m_layout.rows == layout.rows && m_layout.cycles == layout.cycles
@@ -119,12 +114,6 @@ void CountGrid::SkipTo(std::int32_t index) noexcept
     std::int32_t next = m_next.load(std::memory_order_relaxed);
     while (next < index && !m_next.compare_exchange_weak(next, index, std::memory_order_relaxed)) {
     }
-}
-
-bool CountGrid::Claim(std::int32_t index) noexcept
-{
-    std::int32_t expected = Pending;
-    return Slot(index).compare_exchange_strong(expected, UnderWay, std::memory_order_acquire);
 }
 
 std::int32_t CountGrid::ComputeClaimed(std::int32_t index) noexcept

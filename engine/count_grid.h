@@ -122,15 +122,19 @@ private:
     }
 
     CountGrid(const GridLayout& layout, PlanePoints cre, PlanePoints cim, const StopFlag* stop, MeasuresKept kept = {});
-    [[nodiscard]] bool Stopped() const noexcept;
-    [[nodiscard]] bool Claim(std::int32_t index) noexcept;
+    [[nodiscard]] bool Stopped() const noexcept { return Dropped() || StopAsked(m_stop); }
+    [[nodiscard]] bool Claim(std::int32_t index) noexcept
+    {
+        std::int32_t expected = Pending;
+        return Slot(index).compare_exchange_strong(expected, UnderWay, std::memory_order_acquire);
+    }
     std::int32_t ComputeClaimed(std::int32_t index) noexcept;
     // Claims what it can of pixels `first` ... `end` - 1, at most a chunk, of
     // a grid that keeps measures, and computes and publishes them
     // (count_grid_measures.cpp).
     void ComputeWithMeasures(std::int32_t first, std::int32_t end) noexcept;
     // The measures of `detail` written, then the count published.
-    void Publish(std::int32_t index, std::int32_t count, const OrbitSummary& detail) noexcept
+    [[gnu::always_inline]] void Publish(std::int32_t index, std::int32_t count, const OrbitSummary& detail) noexcept
     {
         const auto i = static_cast<std::size_t>(index);
         if (m_continuous)

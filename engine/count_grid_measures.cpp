@@ -4,11 +4,11 @@
 // escape test (the linker keeps one copy of each), and inlined into the loop
 // over a chunk's pixels with the formula's kind chosen once.
 //
-// A pixel's steps past the escape and its logarithms are one chain of
+// A pixel's steps past the escape and its two logarithms are one chain of
 // dependent operations a few hundred cycles long. Run straight after each
-// pixel's kernel, each such chain held the next pixel's kernel back; run
-// after all of a chunk's kernels, the chains of different pixels overlap, and
-// the continuous count costs about half as much again over the counts alone.
+// pixel's kernel, each such chain held the next pixel's kernel back. Run
+// after all of a chunk's kernels, in one pass for each of its three parts,
+// every loop's iterations are independent pixels, and their chains overlap.
 #include <array>
 #include <cmath>
 
@@ -20,8 +20,9 @@ namespace zorvix {
 
 namespace {
 
-// A claimed pixel between its kernel and its steps past the escape: the
-// kernel's final z rounded to doubles, which is where those steps start.
+// A claimed pixel after its kernel: the kernel's final z rounded to
+// doubles, which is where the steps past the escape start, and then where
+// they end.
 struct Counted {
     std::int32_t index;
     std::int32_t column;
@@ -41,34 +42,53 @@ void CountGrid::ComputeWithMeasures(std::int32_t first, std::int32_t end) noexce
     std::array<Counted, Chunk> counted;
     const bool known = WithKind(in.kind, [&]<std::uint8_t K>() {
         std::size_t n = 0;
+        // Index i is pixel (column, row), stepped along rather than divided out.
+        std::int32_t column = first / m_layout.rows, row = first % m_layout.rows - 1;
         for (std::int32_t i = first; i < end && n < counted.size() && !Stopped(); ++i) {
+            if (++row == m_layout.rows) {
+                row = 0;
+                ++column;
+            }
             if (!Claim(i))
                 continue;
-            const std::int32_t column = i / m_layout.rows, row = i % m_layout.rows;
             const fast_loops::Ended ended = fast_loops::KindEscape<K, true>(in, Cre(column), Cim(row), m_layout.cycles);
             counted[n++] = {
                 i, column, row, ended.work.count, static_cast<double>(ended.re), static_cast<double>(ended.im)};
         }
+        // The steps past the escape, then log |z|, then the measures, each
+        // pass over the whole chunk.
+        std::array<OrbitSummary, Chunk> details;
+        std::array<bool, Chunk> pending;
         for (std::size_t k = 0; k < n; ++k) {
-            const Counted& p = counted[k];
-            OrbitSummary summary{};
-            if (p.count < in.Nmax && detail == OrbitDetail::EndWithDerivative) {
+            Counted& p = counted[k];
+            details[k] = {};
+            pending[k] = false;
+            if (p.count >= in.Nmax)
+                continue;
+            if (detail == OrbitDetail::EndWithDerivative) {
                 const OrbitEnd e = orbit_steps::Follow<K, true>(in, Cre(p.column), Cim(p.row), p.count, Continuation{});
-                summary = {e.steps, orbit_steps::LogModulus(e.re, e.im), orbit_steps::LogModulus(e.dre, e.dim)};
-            } else if (p.count < in.Nmax) {
-                const OrbitEnd e = orbit_steps::Continue<K, false>({p.re, p.im, p.count, 0, 0}, Cre(p.column),
-                                                                   Cim(p.row), Continuation{});
-                // With no step taken, where |z|^2 is beyond a double, the
-                // logarithm reads the kernel's 80-bit z: the orbit is run
-                // again for it.
-                if (e.steps == p.count && !std::isnormal(p.re * p.re + p.im * p.im))
-                    static_cast<void>(
-                        FastEscapeDetail(in, Cre(p.column), Cim(p.row), m_layout.cycles, detail, summary));
-                else
-                    summary = {e.steps, orbit_steps::LogModulus(e.re, e.im), 0};
+                details[k] = {e.steps, orbit_steps::LogModulus(e.re, e.im), orbit_steps::LogModulus(e.dre, e.dim)};
+                continue;
             }
-            Publish(p.index, p.count, summary);
+            const OrbitEnd e =
+                orbit_steps::Continue<K, false>({p.re, p.im, p.count, 0, 0}, Cre(p.column), Cim(p.row), Continuation{});
+            // With no step taken, where |z|^2 is beyond a double, the
+            // logarithm reads the kernel's 80-bit z: the orbit is run
+            // again for it.
+            if (e.steps == p.count && !std::isnormal(p.re * p.re + p.im * p.im)) {
+                static_cast<void>(FastEscapeDetail(in, Cre(p.column), Cim(p.row), m_layout.cycles, detail, details[k]));
+                continue;
+            }
+            details[k].steps = e.steps;
+            p.re = static_cast<double>(e.re);
+            p.im = static_cast<double>(e.im);
+            pending[k] = true;
         }
+        for (std::size_t k = 0; k < n; ++k)
+            if (pending[k])
+                details[k].logModulus = orbit_steps::LogModulus(counted[k].re, counted[k].im);
+        for (std::size_t k = 0; k < n; ++k)
+            Publish(counted[k].index, counted[k].count, details[k]);
     });
     if (known)
         return;
