@@ -82,16 +82,20 @@ private:
         // the difference, so one in [0, number) is the exact remainder that
         // std::fmod gives. A quotient rounded across a whole number leaves
         // one outside, and goes the slow way.
-        double p = position - std::floor(position * m_inverseSize) * m_size;
-        if (!(position >= 0 && position < 0x1p52 && p >= 0 && p < m_size)) [[unlikely]]
+        // Floors of values that are not negative are taken by truncation,
+        // which costs a fraction of std::floor without SSE4.1.
+        double p = -1;
+        if (position >= 0 && position < 0x1p52) [[likely]]
+            p = position - static_cast<double>(static_cast<std::int64_t>(position * m_inverseSize)) * m_size;
+        if (!(p >= 0 && p < m_size)) [[unlikely]]
             p = Remainder(position);
         // Colour k mixed with colour k + 1 at p - k, for k = floor(p).
-        const double whole = std::floor(p);
-        const ColourStep& step = m_steps[static_cast<std::size_t>(whole)];
+        const auto whole = static_cast<std::size_t>(p);
+        const ColourStep& step = m_steps[whole];
         if constexpr (Wide)
-            return step.AtWide(p - whole);
+            return step.AtWide(p - static_cast<double>(whole));
         else
-            return step.At(p - whole);
+            return step.At(p - static_cast<double>(whole));
     }
     // position mod the number of colours, in [0, number), by std::fmod; 0,
     // where the first colour is, for a position that is not finite.
