@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The fast kernel's loops (fast_escape.h), for its two translation units:
-// fast_escape.cpp instantiates them for the counts alone, fast_escape_end.cpp
-// with the iterate that failed the escape test. Kept apart, the counting
-// loops compile exactly as they did before the iterate was handed out;
-// beside its instantiation they ran a twentieth slower. Internal to the
-// engine.
+// The fast kernel's loops (fast_escape.h), for the translation units that
+// instantiate them: fast_escape.cpp for the counts alone, fast_escape_end.cpp
+// and count_grid_measures.cpp with the iterate that failed the escape test.
+// Kept apart, the counting loops compile exactly as they did before the
+// iterate was handed out; beside its instantiation they ran a twentieth
+// slower. Internal to the engine.
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The steps that follow an orbit for its colour, inlined where an orbit's
-// kind is known: orbit_end.cpp, and fast_escape_end.cpp, which runs them
-// straight after the kernel. Internal to the engine.
+// kind is known: orbit_end.cpp, fast_escape_end.cpp, which runs them
+// straight after the kernel for one pixel, and count_grid_measures.cpp, which
+// runs them after a chunk's kernels. Internal to the engine.
 
 #include <algorithm>
 #include <cmath>
