@@ -132,6 +132,13 @@ std::int32_t CountGrid::ComputeClaimed(std::int32_t index) noexcept
     return count;
 }
 
+void CountGrid::ComputeEach(std::int32_t first, std::int32_t end) noexcept
+{
+    for (std::int32_t i = first; i < end && !Stopped(); ++i)
+        if (Claim(i))
+            ComputeClaimed(i);
+}
+
 std::int32_t CountGrid::Take(std::int32_t index) noexcept
 {
     std::atomic<std::int32_t>& slot = Slot(index);
@@ -173,13 +180,10 @@ void CountGrid::Work() noexcept
         if (first >= m_size)
             return;
         const std::int32_t end = std::min(m_size, first + chunk);
-        if (m_kept.Any()) {
+        if (m_kept.Any())
             ComputeWithMeasures(first, end);
-            continue;
-        }
-        for (std::int32_t i = first; i < end && !Stopped(); ++i)
-            if (Claim(i))
-                ComputeClaimed(i);
+        else
+            ComputeEach(first, end);
     }
 }
 

@@ -129,6 +129,8 @@ private:
         return Slot(index).compare_exchange_strong(expected, UnderWay, std::memory_order_acquire);
     }
     std::int32_t ComputeClaimed(std::int32_t index) noexcept;
+    // Claims what it can of pixels `first` ... `end` - 1 and computes each.
+    void ComputeEach(std::int32_t first, std::int32_t end) noexcept;
     // Claims what it can of pixels `first` ... `end` - 1, at most a chunk, of
     // a grid that keeps measures, and computes and publishes them
     // (count_grid_measures.cpp).

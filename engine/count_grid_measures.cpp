@@ -66,8 +66,8 @@ void CountGrid::ComputeWithMeasures(std::int32_t first, std::int32_t end) noexce
             if (p.count >= in.Nmax)
                 continue;
             if (detail == OrbitDetail::EndWithDerivative) {
-                const OrbitEnd e = orbit_steps::Follow<K, true>(in, Cre(p.column), Cim(p.row), p.count, Continuation{});
-                details[k] = {e.steps, orbit_steps::LogModulus(e.re, e.im), orbit_steps::LogModulus(e.dre, e.dim)};
+                details[k] = SummaryOf(
+                    orbit_steps::Follow<K, true>(in, Cre(p.column), Cim(p.row), p.count, Continuation{}), true);
                 continue;
             }
             const OrbitEnd e =
@@ -90,11 +90,8 @@ void CountGrid::ComputeWithMeasures(std::int32_t first, std::int32_t end) noexce
         for (std::size_t k = 0; k < n; ++k)
             Publish(counted[k].index, counted[k].count, details[k]);
     });
-    if (known)
-        return;
-    for (std::int32_t i = first; i < end && !Stopped(); ++i)
-        if (Claim(i))
-            ComputeClaimed(i);
+    if (!known)
+        ComputeEach(first, end);
 }
 
 }  // namespace zorvix
