@@ -9,6 +9,9 @@
 // pixel's kernel, each such chain held the next pixel's kernel back. Run
 // after all of a chunk's kernels, in one pass for each of its three parts,
 // every loop's iterations are independent pixels, and their chains overlap.
+// The steps start from z and c rounded to doubles in the kernels' pass, not
+// from the grid's 80-bit columns and rows read again, and log |z| is taken
+// two pixels at a time, in SSE2's two lanes.
 #include <array>
 #include <cmath>
 
@@ -20,16 +23,12 @@ namespace zorvix {
 
 namespace {
 
-// A claimed pixel after its kernel: the kernel's final z rounded to
-// doubles, which is where the steps past the escape start, and then where
-// they end.
+// A claimed pixel after its kernel.
 struct Counted {
     std::int32_t index;
     std::int32_t column;
     std::int32_t row;
     std::int32_t count;
-    double re;
-    double im;
 };
 
 }  // namespace
@@ -40,6 +39,12 @@ void CountGrid::ComputeWithMeasures(std::int32_t first, std::int32_t end) noexce
     const KernelInputs& in = m_layout.inputs;
     const OrbitDetail detail = m_kept.Detail();
     std::array<Counted, Chunk> counted;
+    // The chunk's final z, rounded to doubles: where the steps past the
+    // escape start, and then where they end. Apart, so that the compiler does
+    // not pack the two into one register, which costs shuffles a step.
+    struct {
+        std::array<double, Chunk> re, im;
+    } z, c;
     const bool known = WithKind(in.kind, [&]<std::uint8_t K>() {
         std::size_t n = 0;
         // Index i is pixel (column, row), stepped along rather than divided out.
@@ -51,14 +56,23 @@ void CountGrid::ComputeWithMeasures(std::int32_t first, std::int32_t end) noexce
             }
             if (!Claim(i))
                 continue;
-            const fast_loops::Ended ended = fast_loops::KindEscape<K, true>(in, Cre(column), Cim(row), m_layout.cycles);
-            counted[n++] = {
-                i, column, row, ended.work.count, static_cast<double>(ended.re), static_cast<double>(ended.im)};
+            const Extended cre = Cre(column), cim = Cim(row);
+            const fast_loops::Ended ended = fast_loops::KindEscape<K, true>(in, cre, cim, m_layout.cycles);
+            c.re[n] = static_cast<double>(cre);
+            c.im[n] = static_cast<double>(cim);
+            z.re[n] = static_cast<double>(ended.re);
+            z.im[n] = static_cast<double>(ended.im);
+            counted[n++] = {i, column, row, ended.work.count};
         }
-        // The steps past the escape, then log |z|, then the measures, each
-        // pass over the whole chunk.
+        const auto limit = static_cast<double>(Continuation{}.limit);
+        const std::int32_t most = Continuation{}.steps;
         std::array<OrbitSummary, Chunk> details;
         std::array<bool, Chunk> pending;
+        // The pixels whose logarithms are pending, in order, taken two at a
+        // time.
+        static_assert(Chunk <= 256);
+        std::array<std::uint8_t, Chunk> todo;
+        std::size_t m = 0;
         for (std::size_t k = 0; k < n; ++k) {
             Counted& p = counted[k];
             details[k] = {};
@@ -70,23 +84,27 @@ void CountGrid::ComputeWithMeasures(std::int32_t first, std::int32_t end) noexce
                     orbit_steps::Follow<K, true>(in, Cre(p.column), Cim(p.row), p.count, Continuation{}), true);
                 continue;
             }
-            const OrbitEnd e =
-                orbit_steps::Continue<K, false>({p.re, p.im, p.count, 0, 0}, Cre(p.column), Cim(p.row), Continuation{});
+            const std::int32_t steps = orbit_steps::StepsInDouble<K>(z.re[k], z.im[k], c.re[k], c.im[k], limit, most);
             // With no step taken, where |z|^2 is beyond a double, the
             // logarithm reads the kernel's 80-bit z: the orbit is run
             // again for it.
-            if (e.steps == p.count && !std::isnormal(p.re * p.re + p.im * p.im)) {
+            if (steps == 0 && !std::isnormal(z.re[k] * z.re[k] + z.im[k] * z.im[k])) {
                 static_cast<void>(FastEscapeDetail(in, Cre(p.column), Cim(p.row), m_layout.cycles, detail, details[k]));
                 continue;
             }
-            details[k].steps = e.steps;
-            p.re = static_cast<double>(e.re);
-            p.im = static_cast<double>(e.im);
+            details[k].steps = p.count + steps;
             pending[k] = true;
+            todo[m++] = static_cast<std::uint8_t>(k);
         }
-        for (std::size_t k = 0; k < n; ++k)
-            if (pending[k])
-                details[k].logModulus = orbit_steps::LogModulus(counted[k].re, counted[k].im);
+        std::size_t j = 0;
+        for (; j + 1 < m; j += 2) {
+            const std::size_t a = todo[j], b = todo[j + 1];
+            const std::array<double, 2> logs = orbit_steps::LogModulusOfPair(z.re[a], z.im[a], z.re[b], z.im[b]);
+            details[a].logModulus = logs[0];
+            details[b].logModulus = logs[1];
+        }
+        if (j < m)
+            details[todo[j]].logModulus = orbit_steps::LogModulus(z.re[todo[j]], z.im[todo[j]]);
         for (std::size_t k = 0; k < n; ++k)
             Publish(counted[k].index, counted[k].count, details[k]);
     });

@@ -6,6 +6,7 @@
 // runs them after a chunk's kernels. Internal to the engine.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -75,6 +76,33 @@ template <std::uint8_t Kind, typename T>
     return std::fabs(x) <= largest && std::fabs(y) <= largest;
 }
 
+// The steps of the orbit of c = a + ib from z = x + iy, while |z|^2 is
+// below `limit` and at most `most`, in double; the number taken, with z
+// left where they end. A step onto a value that is not finite as a double is
+// not taken. Rather than looked for at every step, such a step is undone
+// once the loop ends: x^2 + y^2 of such a value is not below the limit, so
+// the loop ends right after it.
+template <std::uint8_t Kind>
+[[gnu::always_inline]] inline std::int32_t StepsInDouble(double& x, double& y, double a, double b, double limit,
+                                                         std::int32_t most) noexcept
+{
+    double beforeX = x, beforeY = y;
+    std::int32_t k = 0;
+    for (; k < most && limit > x * x + y * y; ++k) {
+        beforeX = x;
+        beforeY = y;
+        const double nx = Formula<Kind>::Re(x, y) + a;
+        y = Formula<Kind>::Im(x, y) + b;
+        x = nx;
+    }
+    if (k > 0 && !Finite(x, y)) {
+        x = beforeX;
+        y = beforeY;
+        --k;
+    }
+    return k;
+}
+
 // The orbit from the end `e` on, as `more` says: in double, which is plenty
 // for a colour and costs a fraction of 80-bit steps. The end itself, as the
 // kernel left it, is where it starts, and what is returned where no step is
@@ -88,20 +116,22 @@ template <std::uint8_t Kind, bool WithDerivative>
     const double a = static_cast<double>(cre), b = static_cast<double>(cim);
     const double limit = static_cast<double>(more.limit);
     std::int32_t k = 0;
-    for (; k < more.steps && limit > x * x + y * y; ++k) {
-        const double nx = Formula<Kind>::Re(x, y) + a;
-        const double ny = Formula<Kind>::Im(x, y) + b;
-        if (!Finite(nx, ny))
-            break;
-        if constexpr (WithDerivative) {
+    if constexpr (WithDerivative) {
+        for (; k < more.steps && limit > x * x + y * y; ++k) {
+            const double nx = Formula<Kind>::Re(x, y) + a;
+            const double ny = Formula<Kind>::Im(x, y) + b;
+            if (!Finite(nx, ny))
+                break;
             const Complex<double> d = Times(Derivative<Kind>(Complex<double>{x, y}), Complex<double>{dx, dy});
             if (!Finite(d.re + 1, d.im))
                 break;
             dx = d.re + 1;
             dy = d.im;
+            x = nx;
+            y = ny;
         }
-        x = nx;
-        y = ny;
+    } else {
+        k = StepsInDouble<Kind>(x, y, a, b, limit, more.steps);
     }
     if (k == 0)
         return e;
@@ -141,6 +171,17 @@ template <std::uint8_t Kind, bool WithDerivative>
     if (std::isnormal(squared)) [[likely]]
         return NaturalLog(squared) / 2;
     return FarLogModulus(x, y);
+}
+
+// LogModulus of two ends at once, the same bit for bit.
+[[gnu::always_inline]] inline std::array<double, 2> LogModulusOfPair(double x0, double y0, double x1,
+                                                                     double y1) noexcept
+{
+    const double squared0 = x0 * x0 + y0 * y0, squared1 = x1 * x1 + y1 * y1;
+    if (!std::isnormal(squared0) || !std::isnormal(squared1)) [[unlikely]]
+        return {LogModulus(x0, y0), LogModulus(x1, y1)};
+    const std::array<double, 2> logs = NaturalLogOfPair(squared0, squared1);
+    return {logs[0] / 2, logs[1] / 2};
 }
 
 }  // namespace zorvix::orbit_steps

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -73,6 +75,32 @@ TEST(NaturalLog, LeavesWhatIsNotAPositiveNormalNumberToTheLibrary)
     EXPECT_TRUE(std::isnan(NaturalLog(-infinity)));
     EXPECT_TRUE(std::isnan(NaturalLog(std::numeric_limits<double>::quiet_NaN())));
     EXPECT_EQ(NaturalLog(subnormal), std::log(subnormal));
+}
+
+// Each lane of the pair takes NaturalLog's steps: the same bits, for values
+// the table takes and for those it leaves to the library, in either lane.
+TEST(NaturalLog, OfAPairIsEachOneBitForBit)
+{
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    std::vector<double> values = {1.0,         2.0,         0.5,         1 - 0x1p-53,
+                                  1 + 0x1p-52, 2 - 0x1p-9,  2 - 0x1p-10, DBL_MIN,
+                                  DBL_MAX,     DBL_MIN / 8, 0.0,         -0.0,
+                                  -1.0,        infinity,    -infinity,   std::numeric_limits<double>::quiet_NaN()};
+    std::mt19937_64 bits(3);
+    std::uniform_real_distribution<double> escaped(0.5, 2e6);
+    for (int i = 0; i < 200000; ++i) {
+        values.push_back(std::bit_cast<double>(bits()));
+        values.push_back(escaped(bits));
+    }
+    const auto same = [](double a, double b) {
+        return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b) || (std::isnan(a) && std::isnan(b));
+    };
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const double x0 = values[i], x1 = values[(i * 7919 + 1) % values.size()];
+        const std::array<double, 2> pair = NaturalLogOfPair(x0, x1);
+        ASSERT_TRUE(same(pair[0], NaturalLog(x0))) << std::hexfloat << x0 << " beside " << x1;
+        ASSERT_TRUE(same(pair[1], NaturalLog(x1))) << std::hexfloat << x1 << " beside " << x0;
+    }
 }
 
 }  // namespace
