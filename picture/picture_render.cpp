@@ -157,6 +157,16 @@ struct OrbitColours {
     template <bool Wide>
     [[nodiscard, gnu::always_inline]] ColourType<Wide> ColourOf(std::int32_t count, const OrbitMeasures& measures)
     {
+        if (print.smooth)
+            return print.distance ? Known<Wide, true, true>(count, measures)
+                                  : Known<Wide, true, false>(count, measures);
+        return print.distance ? Known<Wide, false, true>(count, measures) : Known<Wide, false, false>(count, measures);
+    }
+
+    // The colour for `print.smooth` and `print.distance` known to be these.
+    template <bool Wide, bool Smooth, bool Distance>
+    [[nodiscard, gnu::always_inline]] ColourType<Wide> Known(std::int32_t count, const OrbitMeasures& measures)
+    {
         if (count < 0 || count >= s.nmax) {
             if constexpr (Wide)
                 return Widened(cache.Of(s, c, boxes, count));
@@ -164,19 +174,21 @@ struct OrbitColours {
                 return cache.Of(s, c, boxes, count);
         }
         ColourType<Wide> colour{};
-        if (print.smooth)
+        if constexpr (Smooth)
             colour = ContinuousOf<Wide>(measures.continuousCount);
         else if constexpr (Wide)
             colour = WideOfCount(s, c, boxes, cache, print, count);
         else
             colour = cache.Of(s, c, boxes, count);
-        if (!print.distance)
+        if constexpr (!Distance) {
             return colour;
-        const double shade = DistanceShade(measures.distance, pixel);
-        if constexpr (Wide)
-            return ScaleWide(colour, shade);
-        else
-            return ScaleColour(colour, shade);
+        } else {
+            const double shade = DistanceShade(measures.distance, pixel);
+            if constexpr (Wide)
+                return ScaleWide(colour, shade);
+            else
+                return ScaleColour(colour, shade);
+        }
     }
 
     // The palette at nu, or the mode's colours of the counts either side of it mixed.
@@ -287,33 +299,65 @@ struct PictureLoop : PictureJob {
     // Rows from the top, each from the left.
     void ColourBand(const CountGrid& grid)
     {
-        const std::int32_t rows = grid.Layout().rows;
         counts.resize(static_cast<std::size_t>(grid.Size()));
+        if (print.ReadsOrbit()) {
+            ColourOrbits(grid);
+            return;
+        }
         std::size_t i = 0;
-        for (std::int32_t r = 0; r < rows; ++r)
+        for (std::int32_t r = 0; r < grid.Layout().rows; ++r)
             for (std::int32_t x = 0; x < view.width; ++x, ++i)
                 counts[i] = grid.Peek(grid.IndexOf(x, r));
-        if (print.ReadsOrbit())
-            ColourOrbits(grid);
-        else
-            ColourCounts(s, c, boxes, *colours, counts, rgb, print, wide);
+        ColourCounts(s, c, boxes, *colours, counts, rgb, print, wide);
     }
 
     void ColourOrbits(const CountGrid& grid)
     {
-        OrbitColours orbits = Colours(*colours);
         rgb.resize(3 * counts.size());
+        const auto columns = [&]<bool Smooth, bool Distance>() {
+            ColourColumns<Smooth, Distance>(Colours(*colours), grid, view.width, counts.data(), rgb.data());
+        };
+        if (print.smooth && print.distance)
+            columns.template operator()<true, true>();
+        else if (print.smooth)
+            columns.template operator()<true, false>();
+        else
+            columns.template operator()<false, true>();
+        if (!print.wide)
+            return;
+        OrbitColours orbits = Colours(*colours);
+        wide.resize(3 * counts.size());
         std::size_t i = 0;
         for (std::int32_t r = 0; r < grid.Layout().rows; ++r)
             for (std::int32_t x = 0; x < view.width; ++x, ++i)
-                PutColour(rgb, i, orbits.Of(counts[i], grid.Measures(grid.IndexOf(x, r))));
-        if (!print.wide)
-            return;
-        wide.resize(3 * counts.size());
-        i = 0;
-        for (std::int32_t r = 0; r < grid.Layout().rows; ++r)
-            for (std::int32_t x = 0; x < view.width; ++x, ++i)
                 PutWide(wide, i, orbits.WideOf(counts[i], grid.Measures(grid.IndexOf(x, r))));
+    }
+
+    // The band's counts and colours, column by column: the order in which
+    // the grid keeps counts and measures, so that they are read as the
+    // threads wrote them, while the few lines of the band's rows that a run
+    // of columns writes stay in the nearest cache. Out of line and for the
+    // colourings known, the loop keeps its inputs in registers and tests
+    // nothing a pixel but the pixel's own.
+    template <bool Smooth, bool Distance>
+    [[gnu::noinline]] static void ColourColumns(OrbitColours orbits, const CountGrid& grid, std::int32_t width,
+                                                std::int32_t* counts, std::uint8_t* rgb)
+    {
+        const std::int32_t rows = grid.Layout().rows;
+        const auto stride = static_cast<std::size_t>(width);
+        std::int32_t index = 0;
+        for (std::int32_t x = 0; x < width; ++x) {
+            std::int32_t* count = counts + x;
+            std::uint8_t* out = rgb + 3 * static_cast<std::size_t>(x);
+            for (std::int32_t r = 0; r < rows; ++r, ++index, count += stride, out += 3 * stride) {
+                *count = grid.Peek(index);
+                const Colour colour =
+                    orbits.Known<false, Smooth, Distance>(*count, grid.KeptMeasures<Smooth, Distance>(index));
+                out[0] = static_cast<std::uint8_t>(colour & 0xFF);
+                out[1] = static_cast<std::uint8_t>((colour >> 8) & 0xFF);
+                out[2] = static_cast<std::uint8_t>((colour >> 16) & 0xFF);
+            }
+        }
     }
 
     [[nodiscard]] bool Hand(const Band& band)
