@@ -153,12 +153,6 @@ std::int32_t CountGrid::Take(std::int32_t index) noexcept
     }
 }
 
-std::int32_t CountGrid::Peek(std::int32_t index) const noexcept
-{
-    const std::int32_t v = Slot(index).load(std::memory_order_acquire);
-    return v >= 0 ? v : -1;
-}
-
 void CountGrid::Put(std::int32_t index, std::int32_t count) noexcept
 {
     if (m_kept.Any())

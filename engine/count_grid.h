@@ -79,8 +79,13 @@ public:
     // thread finishes it.
     [[nodiscard]] std::int32_t Take(std::int32_t index) noexcept;
 
-    // The count at `index` if it is ready, else -1; never waits.
-    [[nodiscard]] std::int32_t Peek(std::int32_t index) const noexcept;
+    // The count at `index` if it is ready, else -1; never waits. Inline: the
+    // colouring of a band peeks at each of its pixels.
+    [[nodiscard]] std::int32_t Peek(std::int32_t index) const noexcept
+    {
+        const std::int32_t v = Slot(index).load(std::memory_order_acquire);
+        return v >= 0 ? v : -1;
+    }
 
     // The measures of the orbit at `index` the grid keeps, once its count is
     // ready (Peek or Take has seen it).

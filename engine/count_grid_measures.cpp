@@ -67,18 +67,17 @@ void CountGrid::ComputeWithMeasures(std::int32_t first, std::int32_t end) noexce
         const auto limit = static_cast<double>(Continuation{}.limit);
         const std::int32_t most = Continuation{}.steps;
         std::array<OrbitSummary, Chunk> details;
-        std::array<bool, Chunk> pending;
         // The pixels whose logarithms are pending, in order, taken two at a
         // time.
         static_assert(Chunk <= 256);
         std::array<std::uint8_t, Chunk> todo;
         std::size_t m = 0;
         for (std::size_t k = 0; k < n; ++k) {
-            Counted& p = counted[k];
-            details[k] = {};
-            pending[k] = false;
-            if (p.count >= in.Nmax)
+            const Counted& p = counted[k];
+            if (p.count >= in.Nmax) {
+                details[k] = {};
                 continue;
+            }
             if (detail == OrbitDetail::EndWithDerivative) {
                 details[k] = SummaryOf(
                     orbit_steps::Follow<K, true>(in, Cre(p.column), Cim(p.row), p.count, Continuation{}), true);
@@ -92,8 +91,7 @@ void CountGrid::ComputeWithMeasures(std::int32_t first, std::int32_t end) noexce
                 static_cast<void>(FastEscapeDetail(in, Cre(p.column), Cim(p.row), m_layout.cycles, detail, details[k]));
                 continue;
             }
-            details[k].steps = p.count + steps;
-            pending[k] = true;
+            details[k] = {p.count + steps, 0, 0};
             todo[m++] = static_cast<std::uint8_t>(k);
         }
         std::size_t j = 0;
