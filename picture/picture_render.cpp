@@ -139,6 +139,9 @@ struct OrbitColours {
     const PrintColouring& print;
     ColourCache& cache;
     double pixel;  // plane units
+    // Read once: the pixel loops' stores of bytes could otherwise change them.
+    std::int32_t nmax = s.nmax;
+    double last = static_cast<double>(s.nmax - 1);
 
     // Inline in the pixel loops: a call a pixel cost a fifth of the colouring.
     [[nodiscard, gnu::always_inline]] Colour Of(std::int32_t count, const OrbitMeasures& measures)
@@ -167,7 +170,7 @@ struct OrbitColours {
     template <bool Wide, bool Smooth, bool Distance>
     [[nodiscard, gnu::always_inline]] ColourType<Wide> Known(std::int32_t count, const OrbitMeasures& measures)
     {
-        if (count < 0 || count >= s.nmax) {
+        if (count < 0 || count >= nmax) {
             if constexpr (Wide)
                 return Widened(cache.Of(s, c, boxes, count));
             else
@@ -201,11 +204,10 @@ struct OrbitColours {
             else
                 return print.PaletteColour(nu);
         }
-        const double last = static_cast<double>(s.nmax - 1);
         const double at = std::clamp(nu, 0.0, last);
         const auto n = static_cast<std::int32_t>(at);  // its floor: at is not negative
         // MixColours(colour n, colour n + 1, at - n), with at - n in [0, 1).
-        const ColourStep& step = cache.StepOf(s, c, boxes, n, std::min(n + 1, s.nmax - 1));
+        const ColourStep& step = cache.StepOf(s, c, boxes, n, std::min(n + 1, nmax - 1));
         if constexpr (Wide)
             return step.AtWide(at - static_cast<double>(n));
         else
