@@ -45,6 +45,7 @@ Gradient::Gradient(std::vector<Colour> colours) : m_colours(std::move(colours))
     m_steps.reserve(n);
     for (std::size_t k = 0; k < n; ++k)
         m_steps.push_back(ColourStep::Between(m_colours[k], m_colours[(k + 1) % n]));
+    m_count = static_cast<std::int64_t>(n);
     m_size = static_cast<double>(n);
     m_inverseSize = 1 / m_size;
 }

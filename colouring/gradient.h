@@ -77,25 +77,30 @@ private:
     [[nodiscard]] std::conditional_t<Wide, WideColour, Colour> Mixed(double position) const noexcept
     {
         // The remainder of position by the number of colours, found by a
-        // multiplication where that is safe: for 0 <= position < 2^52 the
-        // multiple of the number taken off is an exact integer, and so is
-        // the difference, so one in [0, number) is the exact remainder that
-        // std::fmod gives. A quotient rounded across a whole number leaves
-        // one outside, and goes the slow way.
-        // Floors of values that are not negative are taken by truncation,
-        // which costs a fraction of std::floor without SSE4.1.
-        double p = -1;
-        if (position >= 0 && position < 0x1p52) [[likely]]
-            p = position - static_cast<double>(static_cast<std::int64_t>(position * m_inverseSize)) * m_size;
-        if (!(p >= 0 && p < m_size)) [[unlikely]]
-            p = Remainder(position);
+        // multiplication where that is safe: for 0 <= position < 2^52 its
+        // floor w is exact, and w - q n, with q the quotient by n rounded
+        // down, is the colour k that std::fmod's remainder p has in front,
+        // and position - w is p - k. A quotient rounded across a whole number
+        // leaves k outside [0, n), and goes the slow way. Integers here keep
+        // the chain from position to the colour short.
+        if (position >= 0 && position < 0x1p52) [[likely]] {
+            const auto whole = static_cast<std::int64_t>(position);  // its floor: position is not negative
+            const std::int64_t k = whole - static_cast<std::int64_t>(position * m_inverseSize) * m_count;
+            if (k >= 0 && k < m_count) [[likely]]
+                return MixedAt<Wide>(m_steps[static_cast<std::size_t>(k)], position - static_cast<double>(whole));
+        }
         // Colour k mixed with colour k + 1 at p - k, for k = floor(p).
+        const double p = Remainder(position);
         const auto whole = static_cast<std::size_t>(p);
-        const ColourStep& step = m_steps[whole];
+        return MixedAt<Wide>(m_steps[whole], p - static_cast<double>(whole));
+    }
+    template <bool Wide>
+    [[nodiscard]] static std::conditional_t<Wide, WideColour, Colour> MixedAt(const ColourStep& step, double u) noexcept
+    {
         if constexpr (Wide)
-            return step.AtWide(p - static_cast<double>(whole));
+            return step.AtWide(u);
         else
-            return step.At(p - static_cast<double>(whole));
+            return step.At(u);
     }
     // position mod the number of colours, in [0, number), by std::fmod; 0,
     // where the first colour is, for a position that is not finite.
@@ -103,7 +108,8 @@ private:
 
     std::vector<Colour> m_colours;
     std::vector<ColourStep> m_steps;  // colour k to colour k + 1, cyclically
-    double m_size;
+    std::int64_t m_count;             // of the colours
+    double m_size;                    // the same, as a double
     double m_inverseSize;
 };
 
