@@ -194,15 +194,22 @@ int PrintColours(std::int32_t side, int runs, unsigned threads)
             times[k].push_back(std::chrono::duration<double>(Clock::now() - start).count());
         }
     // On a shared machine a run is only ever slowed: the fastest of each
-    // colouring, and its ratio, is the steadier figure.
+    // colouring, and its ratio, is the steadier figure. Where the machine's
+    // speed changes within the runs, the steadiest is the median of each
+    // run's own ratio to the mode's colours of the same run.
     const double base = Median(times[0]);
     const double fastestBase = *std::min_element(times[0].begin(), times[0].end());
-    std::printf("default view, Nmax 1000, %dx%d, %u workers beside the main thread, median and fastest of %d runs:\n",
+    std::printf("default view, Nmax 1000, %dx%d, %u workers beside the main thread, median and fastest of %d runs,\n"
+                "and the median of each run's ratio:\n",
                 o.width, o.height, pool.Size(), runs);
     for (std::size_t k = 0; k < cases.size(); ++k) {
         const double fastest = *std::min_element(times[k].begin(), times[k].end());
-        std::printf("  %-32s %8.3f s  %5.2fx   fastest %8.3f s  %5.2fx (goal %.1fx)\n", cases[k].name, Median(times[k]),
-                    Median(times[k]) / base, fastest, fastest / fastestBase, cases[k].goal);
+        std::vector<double> ratios;
+        for (std::size_t r = 0; r < times[k].size(); ++r)
+            ratios.push_back(times[k][r] / times[0][r]);
+        std::printf("  %-32s %8.3f s  %5.2fx   fastest %8.3f s  %5.2fx   runs %5.2fx (goal %.1fx)\n", cases[k].name,
+                    Median(times[k]), Median(times[k]) / base, fastest, fastest / fastestBase, Median(ratios),
+                    cases[k].goal);
     }
     return 0;
 }
