@@ -97,8 +97,8 @@ inline constexpr std::uint64_t HalfStep = std::uint64_t{1} << (MantissaBits - Po
 
 // NaturalLog of two values at once, in SSE2's two lanes: each lane takes the
 // same steps, in the same order, as NaturalLog does, so each result is the
-// same bit for bit. Inline where many logarithms are independent, it costs
-// a little more than half of two calls of NaturalLog.
+// same bit for bit. Inline where many logarithms are independent: the
+// chunks' pass of log |z| takes four fifths of its time with one at a time.
 [[gnu::always_inline]] inline std::array<double, 2> NaturalLogOfPair(double x0, double x1) noexcept
 {
     using namespace natural_log_detail;
