@@ -94,13 +94,6 @@ public:
         const auto i = static_cast<std::size_t>(index);
         return {m_continuous ? m_continuous[i] : 0, m_distance ? m_distance[i] : 0};
     }
-    // The same for a grid known to keep just these, for loops that know it.
-    template <bool Continuous, bool Distance>
-    [[nodiscard]] OrbitMeasures KeptMeasures(std::int32_t index) const noexcept
-    {
-        const auto i = static_cast<std::size_t>(index);
-        return {Continuous ? m_continuous[i] : 0, Distance ? m_distance[i] : 0};
-    }
 
     // Fills a pending slot with a count known to be right for it; a grid
     // that keeps measures counts its slots itself, and takes none.

@@ -39,9 +39,10 @@ void CountGrid::ComputeWithMeasures(std::int32_t first, std::int32_t end) noexce
     const KernelInputs& in = m_layout.inputs;
     const OrbitDetail detail = m_kept.Detail();
     std::array<Counted, Chunk> counted;
-    // The chunk's final z, rounded to doubles: where the steps past the
-    // escape start, and then where they end. Apart, so that the compiler does
-    // not pack the two into one register, which costs shuffles a step.
+    // The chunk's final z and its c, rounded to doubles: where the steps
+    // past the escape start, and then, for z, where they end. Real and
+    // imaginary parts apart, so that the compiler does not pack the two into
+    // one register, which costs shuffles a step.
     struct {
         std::array<double, Chunk> re, im;
     } z, c;

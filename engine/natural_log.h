@@ -110,9 +110,10 @@ inline constexpr std::uint64_t HalfStep = std::uint64_t{1} << (MantissaBits - Po
     const __m128i e = _mm_srli_epi64(rounded, MantissaBits);
     const __m128d m = _mm_castsi128_pd(_mm_add_epi64(_mm_sub_epi64(bits, _mm_slli_epi64(e, MantissaBits)),
                                                      _mm_set1_epi64x(std::int64_t{1023} << MantissaBits)));
-    const std::uint64_t rounded0 = bits0 + HalfStep, rounded1 = bits1 + HalfStep;
-    const TablePoint& point0 = Table[(rounded0 >> (MantissaBits - PointBits)) & (Points - 1)];
-    const TablePoint& point1 = Table[(rounded1 >> (MantissaBits - PointBits)) & (Points - 1)];
+    const __m128i points =
+        _mm_and_si128(_mm_srli_epi64(rounded, MantissaBits - PointBits), _mm_set1_epi64x(Points - 1));
+    const TablePoint& point0 = Table[static_cast<std::size_t>(_mm_cvtsi128_si64(points))];
+    const TablePoint& point1 = Table[static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(points, points)))];
     const __m128d inverse = _mm_set_pd(point1.inverse, point0.inverse);
     const __m128d logOfPoint = _mm_set_pd(point1.logOfPoint, point0.logOfPoint);
     const __m128d r = _mm_sub_pd(_mm_mul_pd(m, inverse), _mm_set1_pd(1));

@@ -353,8 +353,7 @@ struct PictureLoop : PictureJob {
             std::uint8_t* out = rgb + 3 * static_cast<std::size_t>(x);
             for (std::int32_t r = 0; r < rows; ++r, ++index, count += stride, out += 3 * stride) {
                 *count = grid.Peek(index);
-                const Colour colour =
-                    orbits.Known<false, Smooth, Distance>(*count, grid.KeptMeasures<Smooth, Distance>(index));
+                const Colour colour = orbits.Known<false, Smooth, Distance>(*count, grid.Measures(index));
                 out[0] = static_cast<std::uint8_t>(colour & 0xFF);
                 out[1] = static_cast<std::uint8_t>((colour >> 8) & 0xFF);
                 out[2] = static_cast<std::uint8_t>((colour >> 16) & 0xFF);
