@@ -72,11 +72,17 @@ private:
     std::array<ColourStep, Size> m_steps;
 };
 
+// A colour's three bytes, red first, at out.
+void StoreColour(std::uint8_t* out, Colour colour) noexcept
+{
+    out[0] = static_cast<std::uint8_t>(colour & 0xFF);
+    out[1] = static_cast<std::uint8_t>((colour >> 8) & 0xFF);
+    out[2] = static_cast<std::uint8_t>((colour >> 16) & 0xFF);
+}
+
 void PutColour(std::vector<std::uint8_t>& rgb, std::size_t i, Colour colour) noexcept
 {
-    rgb[3 * i] = static_cast<std::uint8_t>(colour & 0xFF);
-    rgb[3 * i + 1] = static_cast<std::uint8_t>((colour >> 8) & 0xFF);
-    rgb[3 * i + 2] = static_cast<std::uint8_t>((colour >> 16) & 0xFF);
+    StoreColour(&rgb[3 * i], colour);
 }
 
 void PutWide(std::vector<std::uint16_t>& wide, std::size_t i, const WideColour& colour) noexcept
@@ -353,10 +359,7 @@ struct PictureLoop : PictureJob {
             std::uint8_t* out = rgb + 3 * static_cast<std::size_t>(x);
             for (std::int32_t r = 0; r < rows; ++r, ++index, count += stride, out += 3 * stride) {
                 *count = grid.Peek(index);
-                const Colour colour = orbits.Known<false, Smooth, Distance>(*count, grid.Measures(index));
-                out[0] = static_cast<std::uint8_t>(colour & 0xFF);
-                out[1] = static_cast<std::uint8_t>((colour >> 8) & 0xFF);
-                out[2] = static_cast<std::uint8_t>((colour >> 16) & 0xFF);
+                StoreColour(out, orbits.Known<false, Smooth, Distance>(*count, grid.Measures(index)));
             }
         }
     }
